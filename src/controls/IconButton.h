@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "platform/DeviceContext.h"
+#include "platform/Dialog.h"
+#include "platform/Icon.h"
+
+namespace pavo {
+
+// An owner-drawn push button with up to three icons, a 3-D border and a centred caption.
+class IconButton : public pf::OwnerDraw {
+public:
+    IconButton();
+    ~IconButton() override;
+    IconButton(const IconButton&) = delete;
+    IconButton& operator=(const IconButton&) = delete;
+
+    // Binds the button to control `id` of `parent` and makes it owner-drawn.
+    bool SubclassDlgItem(int id, pf::Dialog& parent);
+    // Replaces the icons (0 as a resource: none) and repaints.
+    void SetIcon(int icon1, int width1, int height1, int icon2 = 0, int width2 = 0,
+                 int height2 = 0, int icon3 = 0, int width3 = 0, int height3 = 0);
+
+    int ControlId() const { return id_; }
+    pf::Dialog* Parent() const { return parent_; }
+    const pf::Icon& MainIcon() const { return icons_[0]; }
+    bool IsDefault() const { return isDefault_; }
+
+    void DrawItem(pf::DC& dc, const pf::DrawItemState& state) override;
+    void OnEnable(bool enabled) override;
+    void OnDefaultChanged(bool isDefault) override;
+
+protected:
+    virtual void DrawBorder(pf::DC& dc, const pf::Rect& rect);
+    virtual void DrawBackground(pf::DC& dc, const pf::Rect& rect);
+
+    bool pressed_ = false;
+    bool focused_ = false;
+    bool disabled_ = false;
+    bool isDefault_ = false;
+
+private:
+    pf::Dialog* parent_ = nullptr;
+    int id_ = pf::kNoId;
+    pf::Color colors_[6];
+    pf::Icon icons_[3];  // main, normal-state, disabled
+};
+
+}  // namespace pavo

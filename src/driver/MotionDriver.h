@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "driver/Kv4mxEntries.h"
+
+namespace pavo {
+
+// The program's view of the driver library: one operation per entry, same names and
+// arguments. Implementations: a loaded library (LibraryDriver), the in-process simulator
+// (SimDriver), and the test recorder.
+class MotionDriver {
+public:
+    virtual ~MotionDriver() = default;
+#define PAVO_DRIVER_PURE(name, params, args) virtual int16_t name params = 0;
+    KV4MX_ENTRIES(PAVO_DRIVER_PURE)
+#undef PAVO_DRIVER_PURE
+};
+
+}  // namespace pavo

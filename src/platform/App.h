@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace pf {
+
+class Dialog;
+
+// The application object: its name (the caption of message boxes) and the main-window pointer
+// through which the windows reach the start window. One at a time; the latest constructed is
+// the current one.
+class App {
+public:
+    explicit App(std::string name);
+    virtual ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* Instance();
+
+    const std::string& Name() const { return name_; }
+    Dialog* GetMainWnd() const { return mainWnd_; }
+    void SetMainWnd(Dialog* wnd) { mainWnd_ = wnd; }
+
+private:
+    std::string name_;
+    Dialog* mainWnd_ = nullptr;
+    App* previous_ = nullptr;
+};
+
+// Owns the toolkit for the life of the process: create one before any window, in main() or in
+// the test runner. `offscreen` selects the off-screen rendering platform (no display needed).
+class Platform {
+public:
+    Platform(int& argc, char** argv, bool offscreen);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // True when a display can be reached (the chosen platform is not off-screen).
+    static bool HasDisplay();
+    // True when windows can be shown: a display is reachable or off-screen was asked for.
+    bool IsUsable() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/Dialog.h"
+
+namespace pf {
+
+// Acts on an open dialog as a user does, with real input events on the real widgets.
+class Robot {
+public:
+    // Focuses the edit and types `keys` one by one (key press and release each); "\b" is
+    // Backspace. Characters an edit refuses are refused as they would be from a keyboard.
+    static void Type(Dialog& dlg, int id, std::string_view keys);
+    // Selects the whole text of the edit and deletes it with one key press.
+    static void ClearEdit(Dialog& dlg, int id);
+    // Clicks a push button, check box or radio button with the mouse.
+    static void Click(Dialog& dlg, int id);
+    // Opens the combo box's list and picks item `index` as a user does.
+    static void PickComboItem(Dialog& dlg, int id, int index);
+    // Clicks the tree item.
+    static void PickTreeItem(Dialog& dlg, int id, TreeItem item);
+    static void PressEnter(Dialog& dlg);
+    static void PressEscape(Dialog& dlg);
+    // Clicks the caption's close box.
+    static void CloseWindow(Dialog& dlg);
+};
+
+}  // namespace pf
