@@ -127,7 +127,8 @@ constexpr uint16_t kAxisMaskTable[4] = {1, 2, 4, 8};
 // Index 0..3 of the lowest axis named in `axisMask`; -1 when it names none of bits 0..3.
 inline int AxisIndex(uint32_t axisMask) {
     for (int i = 0; i < 4; ++i) {
-        if (axisMask & (1u << i)) return i;
+        if (axisMask & (1u << i))
+            return i;
     }
     return -1;
 }

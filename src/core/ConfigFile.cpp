@@ -1,0 +1,178 @@
+#include "core/ConfigFile.h"
+
+#include <string>
+
+#include "core/ApplyAxisSettings.h"
+#include "core/CardTable.h"
+#include "driver/MotionDriver.h"
+#include "platform/Disk.h"
+#include "platform/Prompts.h"
+
+namespace pavo {
+namespace {
+
+constexpr std::string_view kCreateFailed = "Create the Configuration file failed";
+constexpr std::string_view kAccessFailed = "Access the Configuration file failed";
+constexpr std::string_view kOpenFailed = "Open the Configuration file failed";
+constexpr std::string_view kIncompatible =
+    "The Hardware configuration is not compatible with the Configuration file\n"
+    " Please check the CARD ID in KV4MX Modules ";
+// The new contents are written here first, beside the file they replace.
+constexpr std::string_view kNewFileSuffix = ".new";
+
+constexpr std::size_t kFirstAxisBlock = 4;
+
+void PutLe(uint8_t* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLe(const uint8_t* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return value;
+}
+
+uint8_t* AxisBlock(uint8_t* image, uint8_t slot, int axis) {
+    return image + slot * ConfigFile::kRecordSize + kFirstAxisBlock +
+           axis * ConfigFile::kAxisBlockSize;
+}
+
+// The one-byte fields of an axis block: the low byte of the setting.
+struct ByteField {
+    std::size_t offset;
+    int32_t AxisSettings::*field;
+};
+constexpr ByteField kByteFields[] = {
+    {0, &AxisSettings::pulseMode},       {1, &AxisSettings::encoderMode},
+    {2, &AxisSettings::limitLogic},      {3, &AxisSettings::homeLogic},
+    {4, &AxisSettings::nearHomeLogic},   {5, &AxisSettings::indexLogic},
+    {6, &AxisSettings::softLimitEnable}, {16, &AxisSettings::inpEnable},
+    {17, &AxisSettings::inpLogic},       {18, &AxisSettings::spare1},
+    {19, &AxisSettings::spare2},         {20, &AxisSettings::alarmEnable},
+    {21, &AxisSettings::alarmLogic},
+};
+constexpr std::size_t kSoftLimitEnable = 6, kSoftLimitSource = 7, kSoftLimitPlus = 8,
+                      kSoftLimitMinus = 12, kFilterMask = 22, kFilterDelay = 24;
+
+// The soft-limit source and limits travel only with soft limits on.
+void EncodeAxis(const AxisSettings& s, uint8_t* b) {
+    for (const ByteField& f : kByteFields)
+        b[f.offset] = static_cast<uint8_t>(s.*f.field);
+    if (b[kSoftLimitEnable] == 1) {
+        b[kSoftLimitSource] = static_cast<uint8_t>(s.softLimitSource);
+        PutLe(b + kSoftLimitPlus, static_cast<uint32_t>(s.softLimitPlus), 4);
+        PutLe(b + kSoftLimitMinus, static_cast<uint32_t>(s.softLimitMinus), 4);
+    }
+    PutLe(b + kFilterMask, s.filterMask, 2);
+    PutLe(b + kFilterDelay, static_cast<uint16_t>(s.filterDelay), 2);
+}
+
+// Writes the whole image, a record per write, and flushes it to the disk.
+bool WriteImage(pf::File& file, const ConfigFile::Image& image) {
+    for (int r = 0; r < kSlotCount; ++r) {
+        if (!file.Write(image.data() + r * ConfigFile::kRecordSize, ConfigFile::kRecordSize)) {
+            return false;
+        }
+    }
+    return file.Sync();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ConfigFile::ScannedSlots(const CardTable& table) {
+    std::vector<uint8_t> slots;
+    for (int i = 0; i < table.GetModuleCount(); ++i) {
+        kv4mx_cardinfo info{};
+        // A module the driver cannot name now, or that has no record, is left out.
+        if (table.Driver().kv4mx_get_cardinfo(i, &info, 0) != 0)
+            continue;
+        if (!table.HasModule(info.slot))
+            continue;
+        slots.push_back(info.slot);
+    }
+    return slots;
+}
+
+ConfigFile::Image ConfigFile::Encode(const CardTable& table, const std::vector<uint8_t>& slots) {
+    Image image{};
+    for (uint8_t slot : slots) {
+        image[slot * kRecordSize] = 1;
+        for (int axis = 0; axis < 4; ++axis) {
+            EncodeAxis(table.Record(slot).axes[axis], AxisBlock(image.data(), slot, axis));
+        }
+    }
+    return image;
+}
+
+void ConfigFile::DecodeAxis(const uint8_t* b, AxisSettings& s) {
+    for (const ByteField& f : kByteFields)
+        s.*f.field = b[f.offset];
+    if (s.softLimitEnable == 1) {
+        s.softLimitSource = b[kSoftLimitSource];
+        s.softLimitPlus = static_cast<int32_t>(GetLe(b + kSoftLimitPlus, 4));
+        s.softLimitMinus = static_cast<int32_t>(GetLe(b + kSoftLimitMinus, 4));
+    }
+    s.filterMask = static_cast<uint16_t>(GetLe(b + kFilterMask, 2));
+    s.filterEmgLmtOrgSd = (s.filterMask & filter_bit::EmgLmtOrgSd) ? 1 : 0;
+    s.filterIndex = (s.filterMask & filter_bit::Index) ? 1 : 0;
+    s.filterInpAlm = (s.filterMask & filter_bit::InpAlm) ? 1 : 0;
+    s.filterExp = (s.filterMask & filter_bit::Exp) ? 1 : 0;
+    s.filterIn3 = (s.filterMask & filter_bit::In3) ? 1 : 0;
+    s.filterDelay = static_cast<int16_t>(GetLe(b + kFilterDelay, 2));
+}
+
+void ConfigFile::Save(CardTable& table, std::string_view path) {
+    const Image image = Encode(table, ScannedSlots(table));
+    const std::string newPath = std::string(path) + std::string(kNewFileSuffix);
+    pf::Disk::Delete(newPath);  // a leftover of an interrupted save
+
+    pf::File file;
+    if (!file.CreateNew(newPath)) {
+        pf::MessageBox(kCreateFailed);
+        return;
+    }
+    const bool written = WriteImage(file, image);
+    file.Close();
+    if (!written || !pf::Disk::Rename(newPath, path)) {
+        pf::Disk::Delete(newPath);
+        pf::MessageBox(kAccessFailed);
+    }
+}
+
+void ConfigFile::Load(CardTable& table, std::string_view path) {
+    pf::File file;
+    if (!file.OpenExisting(path)) {
+        pf::MessageBox(kOpenFailed);
+        return;
+    }
+    Image image{};
+    for (int r = 0; r < kSlotCount; ++r) {
+        std::size_t got = 0;
+        // A short file is as unreadable as a failing one: nothing of it is used.
+        if (!file.Read(image.data() + r * kRecordSize, kRecordSize, &got) || got != kRecordSize) {
+            file.Close();
+            pf::MessageBox(kAccessFailed);
+            return;
+        }
+    }
+    file.Close();
+
+    const std::vector<uint8_t> slots = ScannedSlots(table);
+    for (uint8_t slot : slots) {
+        if (image[slot * kRecordSize] == 0) {
+            pf::MessageBox(kIncompatible);
+            return;
+        }
+    }
+    for (uint8_t slot : slots) {
+        for (int axis = 0; axis < 4; ++axis) {
+            AxisSettings& s = table.Record(slot).axes[axis];
+            DecodeAxis(AxisBlock(image.data(), slot, axis), s);
+            ApplyAxisSettings(table.Driver(), slot, kAxisMaskTable[axis], s);
+        }
+    }
+}
+
+}  // namespace pavo

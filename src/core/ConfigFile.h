@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/CardRecord.h"
+
+namespace pavo {
+
+class CardTable;
+
+// The 928-byte configuration file: 8 records of 116 bytes, record r for slot r, each a
+// present byte, three zero bytes and four 28-byte axis blocks. Little-endian, no header.
+class ConfigFile {
+  public:
+    static constexpr std::size_t kRecordSize = 116;
+    static constexpr std::size_t kAxisBlockSize = 28;
+    static constexpr std::size_t kFileSize = kRecordSize * kSlotCount;
+    using Image = std::array<uint8_t, kFileSize>;
+
+    // Writes the table's axis settings to `path`. The new contents go to a file beside the
+    // old one first and replace it only once complete, so a failure never costs the file the
+    // controller had. Failures are shown in message boxes.
+    static void Save(CardTable& table, std::string_view path);
+    // Reads `path`, checks that every module present now is present in it, then fills and
+    // applies each axis. Any failure is shown and leaves the table untouched.
+    static void Load(CardTable& table, std::string_view path);
+
+    // The file image for the modules in `slots`.
+    static Image Encode(const CardTable& table, const std::vector<uint8_t>& slots);
+    // Copies the file's values for one axis into `s` (the soft-limit source and limits only
+    // when the file turns them on).
+    static void DecodeAxis(const uint8_t* block, AxisSettings& s);
+
+    // The slots of the modules the driver lists now that the table holds, in scan order.
+    static std::vector<uint8_t> ScannedSlots(const CardTable& table);
+};
+
+}  // namespace pavo
