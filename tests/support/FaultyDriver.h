@@ -12,7 +12,7 @@ namespace pavo {
 // (seeded, so a failing run can be repeated). A failing call still reaches the wrapped driver
 // first, so its out parameters hold whatever that driver wrote, and then returns `code`.
 class FaultyDriver : public MotionDriver {
-  public:
+public:
     explicit FaultyDriver(MotionDriver& inner) : inner_(inner) {}
 
     void FailAll(int16_t code) { SetChance(1.0, code); }
@@ -32,7 +32,7 @@ class FaultyDriver : public MotionDriver {
     KV4MX_ENTRIES(PAVO_FAULTY_ENTRY)
 #undef PAVO_FAULTY_ENTRY
 
-  private:
+private:
     void SetChance(double chance, int16_t code) {
         chance_ = chance;
         code_ = code;
