@@ -12,7 +12,7 @@ class MotionDriver;
 // The table of modules and their settings, indexed by slot 0..7, for the whole run.
 // Only slots that hold a module found at start-up are initialised and used.
 class CardTable {
-  public:
+public:
     explicit CardTable(MotionDriver& driver);
 
     // Fills one record per module the driver lists (scan indexes 0..moduleCount-1): default
@@ -42,7 +42,7 @@ class CardTable {
 
     MotionDriver& Driver() const { return driver_; }
 
-  private:
+private:
     MotionDriver& driver_;
     int moduleCount_ = 0;
     std::vector<uint8_t> slots_;

@@ -15,7 +15,7 @@ class CardTable;
 // The 928-byte configuration file: 8 records of 116 bytes, record r for slot r, each a
 // present byte, three zero bytes and four 28-byte axis blocks. Little-endian, no header.
 class ConfigFile {
-  public:
+public:
     static constexpr std::size_t kRecordSize = 116;
     static constexpr std::size_t kAxisBlockSize = 28;
     static constexpr std::size_t kFileSize = kRecordSize * kSlotCount;

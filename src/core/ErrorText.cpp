@@ -172,7 +172,7 @@ constexpr NamedCode kNamedCodes[] = {
 
 // Dense table over -380..0 (index = code + 380); empty where a code has no name.
 class CodeNames {
-  public:
+public:
     CodeNames() {
         for (const auto& c : kNamedCodes)
             names_[c.code - kLowestCode] = std::string(c.name);
@@ -192,7 +192,7 @@ class CodeNames {
         return names_[code - kLowestCode];
     }
 
-  private:
+private:
     std::array<std::string, kCodeCount> names_;
 };
 

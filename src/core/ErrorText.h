@@ -11,7 +11,7 @@ namespace pavo {
 
 // Result-code names and the two routines that write a result into a status bar.
 class ErrorText {
-  public:
+public:
     // The code's symbolic name, or an empty text when it has none.
     static std::string_view Name(int code);
     // As Name, with the Basic Operation window's long text for -261.

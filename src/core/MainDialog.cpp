@@ -24,13 +24,13 @@ constexpr int kResultToInterp = 6;
 
 // Marks a mode window as open for the length of its modal run.
 class OpenMark {
-  public:
+public:
     explicit OpenMark(bool& open) : open_(open) { open_ = true; }
     ~OpenMark() { open_ = false; }
     OpenMark(const OpenMark&) = delete;
     OpenMark& operator=(const OpenMark&) = delete;
 
-  private:
+private:
     bool& open_;
 };
 

@@ -20,7 +20,7 @@ inline constexpr std::string_view kDefaultConfigPath =
 // The start window (template 102): owns the card table, loads the default configuration,
 // opens the mode windows and carries out their chaining requests with its ChainTimer.
 class MainDialog : public pf::Dialog {
-  public:
+public:
     // `windows` may be null (the buttons then open nothing).
     MainDialog(int moduleCount, MotionDriver& driver, ModeWindows* windows);
     ~MainDialog() override;
@@ -52,13 +52,13 @@ class MainDialog : public pf::Dialog {
     static constexpr uint32_t kChainTimerId = 1;
     static constexpr uint32_t kChainTimerMs = 200;
 
-  protected:
+protected:
     bool OnInitDialog() override;
     void OnClicked(int id) override;
     void OnTimer(uint32_t timerId) override;
     void OnDestroy() override;
 
-  private:
+private:
     void OnConfiguration();
     void OnBasicOperation();
     void OnInterpolation();

@@ -16,7 +16,7 @@ constexpr int16_t kUnsupportedFunction = -380;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 class AbsentDriver : public MotionDriver {
-  public:
+public:
 #define PAVO_ABSENT_ENTRY(name, params, args) \
     int16_t name params override {            \
         return kUnsupportedFunction;          \

@@ -15,14 +15,14 @@ class MotionDriver;
 // What the three mode windows share: the selected slot, the last driver result, the
 // three-pane status bar and the way results are reported in it.
 class ModeDialog : public pf::Dialog {
-  public:
+public:
     ModeDialog(int templateId, uint32_t slot);
 
     uint32_t m_ActiveSlotNo;
     int16_t m_LastResult = 0;
     pf::StatusBar m_StatusBar;
 
-  protected:
+protected:
     // The start window, or nullptr when there is none (card table calls are then skipped).
     MainDialog* Main() const;
     MotionDriver& Driver() const;

@@ -9,7 +9,7 @@ namespace pavo {
 // and returns its result code. Supplied by the program's top level, so the start window need
 // not know the windows' classes.
 class ModeWindows {
-  public:
+public:
     virtual ~ModeWindows() = default;
     virtual int RunConfig(uint32_t& slot, uint32_t& axis) = 0;
     virtual int RunBasicOp(uint32_t& slot, uint32_t& axis) = 0;

@@ -10,7 +10,7 @@ class ModeWindows;
 // The application object: counts and opens the modules, runs the start window, closes the
 // modules at the end. The windows reach the driver and the start window through it.
 class PavoApp : public pf::App {
-  public:
+public:
     PavoApp(MotionDriver& driver, ModeWindows* windows);
     ~PavoApp() override;
 
@@ -24,7 +24,7 @@ class PavoApp : public pf::App {
     MotionDriver& Driver() const { return driver_; }
     ModeWindows* Windows() const { return windows_; }
 
-  private:
+private:
     MotionDriver& driver_;
     ModeWindows* windows_;
 };
