@@ -50,6 +50,8 @@ public:
     // Ends the modal run with `result` (may be called from OnInitDialog or any handler).
     void EndDialog(int result);
     bool IsWindowOpen() const;
+    // True once EndDialog was called for the current run (the window may still be open).
+    bool IsEnding() const { return ended_; }
 
     const DialogTemplate& Template() const { return tmpl_; }
 

@@ -10,16 +10,16 @@ namespace pf {
 
 // Control kinds a dialog template may hold.
 enum class ControlKind {
-    Edit,         // single-line edit
-    Combo,        // drop-down-list combo box
-    Button,       // push button
-    Check,        // auto check box
-    Radio,        // auto radio button; groups start at a control with Style::Group
-    Group,        // group box with a caption
-    Static,       // static text
-    Icon,         // static icon showing `resource`
-    Picture,      // static picture showing bitmap `resource`
-    Tree,         // tree view
+    Edit,     // single-line edit
+    Combo,    // drop-down-list combo box
+    Button,   // push button
+    Check,    // auto check box
+    Radio,    // auto radio button; groups start at a control with Style::Group
+    Group,    // group box with a caption
+    Static,   // static text
+    Icon,     // static icon showing `resource`
+    Picture,  // static picture showing bitmap `resource`
+    Tree,     // tree view
 };
 
 // Style bits of a control template.

@@ -29,6 +29,7 @@ public:
     std::string GetPaneText(int pane) const;
 
 private:
+    friend class StatusBarWidget;        // clears widget_ when the window goes first
     StatusBarWidget* widget_ = nullptr;  // owned by the dialog's window
     std::vector<std::string> texts_;
 };

@@ -1,0 +1,403 @@
+#include "platform/DialogWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include "platform/CheckBox.h"
+#include "platform/EditBox.h"
+#include "platform/IconImage.h"
+#include "platform/PushButton.h"
+#include "platform/RadioButton.h"
+#include "platform/StatusBarWidget.h"
+#include "platform/TreeView.h"
+#include "platform/VirtualClock.h"
+
+namespace pf {
+
+namespace {
+
+QString ToQ(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// "&Load" shows as "Load" in a label, "&&" as one ampersand.
+QString WithoutMnemonics(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Edit:
+        case ControlKind::Combo:
+        case ControlKind::Button:
+        case ControlKind::Check:
+        case ControlKind::Radio:
+        case ControlKind::Tree:
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr int kIconSize = 32;  // the system's icon size
+
+}  // namespace
+
+QFont DialogWindow::DialogFont(const DialogTemplate& tmpl) {
+    QString family = QString::fromStdString(tmpl.font);
+    // The classic dialog faces are not on Linux; a sans-serif face of similar metrics is.
+    const bool classic = family.startsWith(QLatin1String("MS Shell Dlg")) ||
+                         family == QLatin1String("MS Sans Serif") || family.isEmpty();
+    if (classic || !QFontDatabase::hasFamily(family)) {
+        family = QStringLiteral("DejaVu Sans");
+    }
+    QFont font(family);
+    font.setPointSize(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QSize DialogWindow::BaseUnits(const DialogTemplate& tmpl) {
+    const QFontMetrics metrics(DialogFont(tmpl));
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int avgWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+    return QSize(std::max(1, avgWidth), std::max(1, metrics.height()));
+}
+
+DialogWindow::DialogWindow(Dialog& owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      owner_(owner) {
+    Build();
+}
+
+DialogWindow::~DialogWindow() {
+    StopAllTimers();
+    if (loop_ != nullptr) {
+        loop_->quit();
+    }
+}
+
+int DialogWindow::Scale(int dlu, int unit, int div) {
+    const int64_t p = int64_t(dlu) * unit;
+    return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
+}
+
+void DialogWindow::Build() {
+    const DialogTemplate& tmpl = owner_.Template();
+    setWindowTitle(ToQ(tmpl.caption));
+    setFont(DialogFont(tmpl));
+    baseUnits_ = BaseUnits(tmpl);
+    clientSize_ = QSize(ToPixelsX(tmpl.width), ToPixelsY(tmpl.height));
+    setFixedSize(clientSize_);
+    setWindowModality(Qt::ApplicationModal);
+
+    controls_.reserve(tmpl.controls.size());
+    int group = 0;
+    for (const ControlTemplate& t : tmpl.controls) {
+        Control c;
+        c.tmpl = &t;
+        c.kind = t.kind;
+        c.id = t.id;
+        c.text = t.text;
+        c.isDefault = (t.styles & style::Default) != 0;
+        if (t.styles & style::Group) {
+            ++group;
+        }
+        c.group = group;
+        controls_.push_back(std::move(c));
+        Control& added = controls_.back();
+        if (added.id != kNoId) {
+            byId_[added.id] = controls_.size() - 1;
+        }
+        QWidget* w = CreateWidget(added);
+        added.widget = w;
+        const int left = ToPixelsX(t.x);
+        const int top = ToPixelsY(t.y);
+        if (t.kind == ControlKind::Icon) {
+            w->setGeometry(left, top, kIconSize, kIconSize);  // a static icon takes its size
+        } else {
+            w->setGeometry(left, top, ToPixelsX(t.x + t.w) - left, ToPixelsY(t.y + t.h) - top);
+        }
+        if (TakesFocus(t.kind)) {
+            w->setFocusPolicy((t.styles & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+        } else {
+            w->setFocusPolicy(Qt::NoFocus);
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        if (t.styles & style::Disabled) {
+            w->setEnabled(false);
+        }
+        if (t.styles & style::Hidden) {
+            w->hide();
+        }
+    }
+    // Frames stay behind what they frame, whatever their place in the tab order.
+    for (Control& c : controls_) {
+        if (c.kind == ControlKind::Group) {
+            c.widget->lower();
+        }
+    }
+    for (Control& c : controls_) {
+        Connect(c);
+    }
+}
+
+QWidget* DialogWindow::CreateWidget(Control& c) {
+    const ControlTemplate& t = *c.tmpl;
+    const QString text = ToQ(t.text);
+    const bool right = (t.styles & style::Right) != 0;
+    switch (t.kind) {
+        case ControlKind::Edit: {
+            auto* edit = new EditBox(text, this);
+            edit->SetDigitsOnly((t.styles & style::Digits) != 0);
+            edit->setReadOnly((t.styles & style::ReadOnly) != 0);
+            edit->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            edit->setCursorPosition(edit->text().size());
+            return edit;
+        }
+        case ControlKind::Combo: {
+            auto* combo = new QComboBox(this);
+            for (const std::string& item : t.items) {
+                combo->addItem(ToQ(item));
+            }
+            combo->setCurrentIndex(-1);  // a new list has no selection
+            return combo;
+        }
+        case ControlKind::Button: {
+            auto* button = new PushButton(text, this);
+            button->setAutoDefault(false);
+            button->setDefault(c.isDefault);
+            return button;
+        }
+        case ControlKind::Check:
+            return new CheckBox(text, this);
+        case ControlKind::Radio: {
+            const size_t index = controls_.size() - 1;
+            return new RadioButton(text, this,
+                                   [this, index] { UncheckGroupOthers(controls_[index]); });
+        }
+        case ControlKind::Group:
+            return new QGroupBox(text, this);
+        case ControlKind::Static: {
+            auto* label = new QLabel(WithoutMnemonics(text), this);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::Icon: {
+            auto* label = new QLabel(this);
+            label->setPixmap(
+                QPixmap::fromImage(IconImage::Render(t.resource, QSize(kIconSize, kIconSize))));
+            return label;
+        }
+        case ControlKind::Picture: {
+            auto* label = new QLabel(this);
+            const QSize size(ToPixelsX(t.x + t.w) - ToPixelsX(t.x),
+                             ToPixelsY(t.y + t.h) - ToPixelsY(t.y));
+            label->setPixmap(QPixmap::fromImage(IconImage::Render(t.resource, size)));
+            return label;
+        }
+        case ControlKind::Tree:
+            return new TreeView(this);
+    }
+    return new QWidget(this);
+}
+
+void DialogWindow::Connect(Control& c) {
+    const int id = c.id;
+    switch (c.kind) {
+        case ControlKind::Edit:
+            connect(static_cast<EditBox*>(c.widget), &QLineEdit::textChanged, this,
+                    [this, id] { owner_.OnEditChange(id); });
+            break;
+        case ControlKind::Combo:
+            connect(static_cast<QComboBox*>(c.widget), &QComboBox::activated, this,
+                    [this, id] { owner_.OnComboSelChange(id); });
+            break;
+        case ControlKind::Button:
+        case ControlKind::Check:
+        case ControlKind::Radio:
+            connect(static_cast<QAbstractButton*>(c.widget), &QAbstractButton::clicked, this,
+                    [this, id] { owner_.OnClicked(id); });
+            break;
+        case ControlKind::Tree:
+            connect(static_cast<TreeView*>(c.widget), &QTreeWidget::currentItemChanged, this,
+                    [this, id] { owner_.OnTreeSelChanged(id); });
+            break;
+        default:
+            break;
+    }
+}
+
+void DialogWindow::UncheckGroupOthers(const Control& c) {
+    for (Control& other : controls_) {
+        if (&other != &c && other.kind == ControlKind::Radio && other.group == c.group) {
+            static_cast<QAbstractButton*>(other.widget)->setChecked(false);
+        }
+    }
+}
+
+DialogWindow::Control* DialogWindow::Find(int id) {
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &controls_[it->second];
+}
+
+const DialogWindow::Control* DialogWindow::Find(int id) const {
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &controls_[it->second];
+}
+
+void DialogWindow::FocusFirstTabStop() {
+    for (Control& c : controls_) {
+        if (c.widget->focusPolicy() == Qt::StrongFocus && c.widget->isEnabled() &&
+            !c.widget->isHidden()) {
+            c.widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void DialogWindow::RunLoop() {
+    if (quit_) {
+        return;
+    }
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+}
+
+void DialogWindow::QuitLoop() {
+    quit_ = true;
+    if (loop_ != nullptr) {
+        loop_->quit();
+    }
+}
+
+void DialogWindow::AttachStatusBar(StatusBarWidget* bar) {
+    statusBar_ = bar;
+    const int height = StatusBarWidget::BarHeight(*this);
+    bar->setGeometry(0, clientSize_.height(), clientSize_.width(), height);
+    bar->show();
+    setFixedSize(clientSize_.width(), clientSize_.height() + height);
+}
+
+bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
+    StopTimer(id);
+    if (VirtualClock::Instance().enabled) {
+        VirtualClock::Instance().Start(&owner_, id, periodMs, [this, id] { owner_.OnTimer(id); });
+        return true;
+    }
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] { owner_.OnTimer(id); });
+    timer->start(static_cast<int>(std::min<uint32_t>(periodMs, INT32_MAX)));
+    timers_[id] = timer;
+    return true;
+}
+
+bool DialogWindow::StopTimer(uint32_t id) {
+    bool found = VirtualClock::Instance().Stop(&owner_, id);
+    if (const auto it = timers_.find(id); it != timers_.end()) {
+        delete it->second;
+        timers_.erase(it);
+        found = true;
+    }
+    return found;
+}
+
+void DialogWindow::StopAllTimers() {
+    VirtualClock::Instance().StopAll(&owner_);
+    for (auto& [id, timer] : timers_) {
+        delete timer;
+    }
+    timers_.clear();
+}
+
+bool DialogWindow::OwnsTreeItem(const Control& tree, TreeItem item) const {
+    const auto* p = reinterpret_cast<const QTreeWidgetItem*>(item);
+    return item != 0 && treeItems_.count(p) != 0 && p->treeWidget() == tree.widget;
+}
+
+void DialogWindow::SetControlText(Control& c, std::string_view text) {
+    c.text = std::string(text);
+    const QString q = ToQ(text);
+    switch (c.kind) {
+        case ControlKind::Edit: {
+            auto* edit = static_cast<EditBox*>(c.widget);
+            edit->setText(q);  // raises the change notification, re-entrantly
+            break;
+        }
+        case ControlKind::Combo: {
+            // A drop-down list shows only its items: the text picks the item that has it.
+            auto* combo = static_cast<QComboBox*>(c.widget);
+            const int index = combo->findText(q, Qt::MatchExactly);
+            if (index >= 0) {
+                combo->setCurrentIndex(index);
+            }
+            break;
+        }
+        case ControlKind::Button:
+        case ControlKind::Check:
+        case ControlKind::Radio:
+            static_cast<QAbstractButton*>(c.widget)->setText(q);
+            break;
+        case ControlKind::Group:
+            static_cast<QGroupBox*>(c.widget)->setTitle(q);
+            break;
+        case ControlKind::Static:
+            static_cast<QLabel*>(c.widget)->setText(WithoutMnemonics(q));
+            break;
+        default:
+            break;
+    }
+}
+
+void DialogWindow::SetControlEnabled(Control& c, bool enable) {
+    c.widget->setEnabled(enable);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            owner_.OnClicked(IDOK);
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            owner_.OnClicked(IDCANCEL);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+    // The close box is the Cancel command; the window closes only through EndDialog.
+    event->ignore();
+    owner_.OnClicked(IDCANCEL);
+}
+
+void DialogWindow::reject() {
+    owner_.OnClicked(IDCANCEL);
+}
+
+}  // namespace pf

@@ -1,0 +1,93 @@
+#pragma once
+
+// Private to the platform: the window of an open Dialog, built from its template, and the
+// one place where toolkit signals become the dialog's notifications.
+#include <QDialog>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Dialog.h"
+
+class QEventLoop;
+class QTimer;
+class QTreeWidgetItem;
+
+namespace pf {
+
+class StatusBarWidget;
+
+class DialogWindow : public QDialog {
+public:
+    struct Control {
+        const ControlTemplate* tmpl = nullptr;
+        ControlKind kind = ControlKind::Static;
+        int id = kNoId;
+        QWidget* widget = nullptr;
+        int group = 0;     // radio group: controls from one `group` style to the next
+        std::string text;  // as written, '&' included
+        OwnerDraw* drawer = nullptr;
+        bool isDefault = false;
+    };
+
+    explicit DialogWindow(Dialog& owner);
+    ~DialogWindow() override;
+
+    Control* Find(int id);
+    const Control* Find(int id) const;
+    const std::vector<Control>& Controls() const { return controls_; }
+
+    // The dialog font and its base units (average character width, character height).
+    static QFont DialogFont(const DialogTemplate& tmpl);
+    static QSize BaseUnits(const DialogTemplate& tmpl);
+    int ToPixelsX(int dlu) const { return Scale(dlu, baseUnits_.width(), 4); }
+    int ToPixelsY(int dlu) const { return Scale(dlu, baseUnits_.height(), 8); }
+    // dlu * unit / div, rounded as the classic MulDiv rounds.
+    static int Scale(int dlu, int unit, int div);
+
+    // Focus on the first control that takes it by Tab (after OnInitDialog returned true).
+    void FocusFirstTabStop();
+    // Runs the modal loop until QuitLoop (at once when it was already asked for).
+    void RunLoop();
+    void QuitLoop();
+
+    void AttachStatusBar(StatusBarWidget* bar);
+
+    bool StartTimer(uint32_t id, uint32_t periodMs);
+    bool StopTimer(uint32_t id);
+    void StopAllTimers();
+
+    bool OwnsTreeItem(const Control& tree, TreeItem item) const;
+    void AddTreeItem(QTreeWidgetItem* item) { treeItems_.insert(item); }
+
+    void SetControlText(Control& c, std::string_view text);
+    void SetControlEnabled(Control& c, bool enable);
+
+    void Click(int id) { owner_.OnClicked(id); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void Build();
+    QWidget* CreateWidget(Control& c);
+    void UncheckGroupOthers(const Control& c);
+    void Connect(Control& c);
+
+    Dialog& owner_;
+    QSize baseUnits_;
+    QSize clientSize_;
+    std::vector<Control> controls_;
+    std::map<int, size_t> byId_;
+    std::unordered_set<const QTreeWidgetItem*> treeItems_;
+    std::map<uint32_t, QTimer*> timers_;
+    StatusBarWidget* statusBar_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    bool quit_ = false;
+};
+
+}  // namespace pf

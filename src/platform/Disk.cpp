@@ -1,0 +1,262 @@
+#include "platform/Disk.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace pf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& RootStorage() {
+    static fs::path root = Disk::DefaultRoot();
+    return root;
+}
+
+std::string ErrnoText(std::string_view what, std::string_view path) {
+    return std::string(what) + " \"" + std::string(path) + "\": " + std::strerror(errno);
+}
+
+// Why a segment of a controller path may not be followed, or nullptr when it may.
+const char* RefusedSegment(std::string_view segment) {
+    if (segment.empty()) {
+        return "an empty folder name";
+    }
+    if (segment == "." || segment == "..") {
+        return "a relative folder name";
+    }
+    for (char c : segment) {
+        if (c == ':') {
+            return "a drive name";
+        }
+        if (c == '/') {
+            return "a host path separator";
+        }
+        if (c == '\0') {
+            return "a null character";
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Disk::SetRoot(fs::path root) {
+    RootStorage() = std::move(root);
+}
+
+const fs::path& Disk::Root() {
+    return RootStorage();
+}
+
+fs::path Disk::DefaultRoot() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data != nullptr && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home != nullptr && home[0] != '\0' ? home : "/tmp") / ".local" / "share";
+    }
+    return base / "kv4mx-pavo" / "disk";
+}
+
+bool Disk::IsControllerPath(std::string_view path) {
+    return !path.empty() && path[0] == '\\';
+}
+
+std::optional<fs::path> Disk::Map(std::string_view path, std::string* error) {
+    if (!IsControllerPath(path)) {
+        if (path.empty()) {
+            if (error != nullptr) {
+                *error = "empty file name";
+            }
+            return std::nullopt;
+        }
+        return fs::path(std::string(path));
+    }
+    fs::path mapped = Root();
+    std::string_view rest = path.substr(1);
+    while (true) {
+        const size_t cut = rest.find('\\');
+        const std::string_view segment = rest.substr(0, cut);
+        if (const char* why = RefusedSegment(segment)) {
+            if (error != nullptr) {
+                *error = "refused path \"" + std::string(path) + "\": it contains " + why;
+            }
+            return std::nullopt;
+        }
+        mapped /= std::string(segment);
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        rest = rest.substr(cut + 1);
+    }
+    return mapped;
+}
+
+bool Disk::Exists(std::string_view path) {
+    const auto mapped = Map(path);
+    std::error_code ec;
+    return mapped && fs::is_regular_file(*mapped, ec);
+}
+
+bool Disk::Delete(std::string_view path) {
+    const auto mapped = Map(path);
+    std::error_code ec;
+    return mapped && fs::is_regular_file(*mapped, ec) && fs::remove(*mapped, ec);
+}
+
+bool Disk::Rename(std::string_view from, std::string_view to) {
+    const auto source = Map(from);
+    const auto target = Map(to);
+    if (!source || !target) {
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(*source, *target, ec);
+    return !ec;
+}
+
+File::~File() {
+    Close();
+}
+
+bool File::CreateNew(std::string_view path) {
+    Close();
+    const auto mapped = Disk::Map(path, &error_);
+    if (!mapped) {
+        return false;
+    }
+    if (Disk::IsControllerPath(path)) {
+        std::error_code ec;
+        fs::create_directories(mapped->parent_path(), ec);
+        if (ec) {
+            error_ = "cannot create the folder \"" + mapped->parent_path().string() +
+                     "\": " + ec.message();
+            return false;
+        }
+    }
+    // Truncated only once the lock is held, so a file another holder has open stays intact.
+    const int fd = ::open(mapped->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error_ = ErrnoText("cannot create", path);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error_ = "\"" + std::string(path) + "\" is in use";
+        ::close(fd);
+        return false;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        error_ = ErrnoText("cannot empty", path);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    error_.clear();
+    return true;
+}
+
+bool File::OpenExisting(std::string_view path) {
+    Close();
+    const auto mapped = Disk::Map(path, &error_);
+    if (!mapped) {
+        return false;
+    }
+    const int fd = ::open(mapped->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = ErrnoText("cannot open", path);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error_ = "\"" + std::string(path) + "\" is in use";
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    error_.clear();
+    return true;
+}
+
+bool File::Read(void* buffer, std::size_t size, std::size_t* got) {
+    if (got != nullptr) {
+        *got = 0;
+    }
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(fd_, out + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = std::string("read error: ") + std::strerror(errno);
+            if (got != nullptr) {
+                *got = total;
+            }
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    if (got != nullptr) {
+        *got = total;
+    }
+    return true;
+}
+
+bool File::Write(const void* buffer, std::size_t size) {
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::write(fd_, in + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = std::string("write error: ") + std::strerror(errno);
+            return false;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::Sync() {
+    if (fd_ < 0) {
+        error_ = "the file is not open";
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        error_ = std::string("cannot flush: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void File::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // also releases the lock
+        fd_ = -1;
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,26 @@
+#include "platform/IconImage.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace pf {
+
+QImage IconImage::Render(int resource, QSize size) {
+    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(resource));
+    if (!renderer.isValid()) {
+        return {};
+    }
+    if (size.isEmpty()) {
+        size = renderer.defaultSize();
+    }
+    if (size.isEmpty()) {
+        size = QSize(32, 32);
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);  // stretched to the whole image
+    return image;
+}
+
+}  // namespace pf

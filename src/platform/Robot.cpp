@@ -1,0 +1,133 @@
+#include "platform/Robot.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "platform/DialogWindow.h"
+
+namespace pf {
+
+namespace {
+
+// The control's widget when a user could reach it: the window is open and the control shown.
+QWidget* Reachable(Dialog& dlg, int id, ControlKind kind) {
+    DialogWindow* window = dlg.Window();
+    DialogWindow::Control* c = window != nullptr ? window->Find(id) : nullptr;
+    if (c == nullptr || c->kind != kind || !c->widget->isVisible()) {
+        return nullptr;
+    }
+    return c->widget;
+}
+
+QWidget* ReachableButton(Dialog& dlg, int id) {
+    for (ControlKind kind : {ControlKind::Button, ControlKind::Check, ControlKind::Radio}) {
+        if (QWidget* w = Reachable(dlg, id, kind)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void FocusOn(QWidget* w) {
+    w->window()->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void PressKeyOnDialog(Dialog& dlg, Qt::Key key) {
+    DialogWindow* window = dlg.Window();
+    if (window == nullptr) {
+        return;
+    }
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QTest::keyClick(target, key);
+}
+
+}  // namespace
+
+void Robot::Type(Dialog& dlg, int id, std::string_view keys) {
+    QWidget* edit = Reachable(dlg, id, ControlKind::Edit);
+    if (edit == nullptr) {
+        return;
+    }
+    FocusOn(edit);
+    const QString text = QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()));
+    for (QChar c : text) {
+        if (c == QLatin1Char('\b')) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, static_cast<char>(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+void Robot::ClearEdit(Dialog& dlg, int id) {
+    QWidget* w = Reachable(dlg, id, ControlKind::Edit);
+    if (w == nullptr) {
+        return;
+    }
+    FocusOn(w);
+    static_cast<QLineEdit*>(w)->selectAll();
+    QTest::keyClick(w, Qt::Key_Delete);
+}
+
+void Robot::Click(Dialog& dlg, int id) {
+    if (QWidget* w = ReachableButton(dlg, id)) {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+}
+
+void Robot::PickComboItem(Dialog& dlg, int id, int index) {
+    auto* combo = static_cast<QComboBox*>(Reachable(dlg, id, ControlKind::Combo));
+    if (combo == nullptr || !combo->isEnabled() || index < 0 || index >= combo->count()) {
+        return;
+    }
+    FocusOn(combo);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex item =
+        combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(item).center());
+    if (view->isVisible()) {
+        combo->hidePopup();
+    }
+}
+
+void Robot::PickTreeItem(Dialog& dlg, int id, TreeItem item) {
+    auto* tree = static_cast<QTreeWidget*>(Reachable(dlg, id, ControlKind::Tree));
+    if (tree == nullptr || item == 0) {
+        return;
+    }
+    DialogWindow::Control* c = dlg.Window()->Find(id);
+    if (!dlg.Window()->OwnsTreeItem(*c, item)) {
+        return;
+    }
+    auto* target = reinterpret_cast<QTreeWidgetItem*>(item);
+    tree->scrollToItem(target);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(target).center());
+}
+
+void Robot::PressEnter(Dialog& dlg) {
+    PressKeyOnDialog(dlg, Qt::Key_Return);
+}
+
+void Robot::PressEscape(Dialog& dlg) {
+    PressKeyOnDialog(dlg, Qt::Key_Escape);
+}
+
+void Robot::CloseWindow(Dialog& dlg) {
+    if (DialogWindow* window = dlg.Window()) {
+        window->close();  // a close event, as the caption's close box sends
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,65 @@
+#include "platform/StatusBar.h"
+
+#include "platform/Dialog.h"
+#include "platform/DialogWindow.h"
+#include "platform/StatusBarWidget.h"
+
+namespace pf {
+
+StatusBar::StatusBar() = default;
+
+StatusBar::~StatusBar() {
+    if (widget_ != nullptr) {
+        widget_->Detach();
+        delete widget_;
+    }
+}
+
+bool StatusBar::Create(Dialog& parent) {
+    DialogWindow* window = parent.Window();
+    if (window == nullptr) {
+        return false;
+    }
+    if (widget_ != nullptr) {
+        widget_->Detach();
+        delete widget_;
+        widget_ = nullptr;
+    }
+    widget_ = new StatusBarWidget(window, this);
+    window->AttachStatusBar(widget_);
+    texts_.clear();
+    return true;
+}
+
+void StatusBar::SetPanes(const std::vector<int>& widths) {
+    texts_.resize(widths.size());
+    if (widget_ != nullptr) {
+        widget_->SetPanes(widths);
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            widget_->SetPaneText(static_cast<int>(i), QString::fromStdString(texts_[i]));
+        }
+    }
+}
+
+int StatusBar::PaneCount() const {
+    return static_cast<int>(texts_.size());
+}
+
+void StatusBar::SetPaneText(int pane, std::string_view text) {
+    if (pane < 0 || pane >= PaneCount()) {
+        return;
+    }
+    texts_[static_cast<size_t>(pane)] = std::string(text);
+    if (widget_ != nullptr) {
+        widget_->SetPaneText(pane, QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+}
+
+std::string StatusBar::GetPaneText(int pane) const {
+    if (pane < 0 || pane >= PaneCount()) {
+        return {};
+    }
+    return texts_[static_cast<size_t>(pane)];
+}
+
+}  // namespace pf
