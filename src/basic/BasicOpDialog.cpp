@@ -117,8 +117,10 @@ bool BasicOpDialog::OnInitDialog() {
 
     // Without a selected item the window has no axis to work on (an empty tree, or a
     // remembered selection that is not in it).
-    if (TreeGetSelection(kTree) != 0 && m_ActiveSlotNo != kNoSlot && m_ActiveAxis != kNoAxis)
+    if (TreeGetSelection(kTree) != 0 && m_ActiveSlotNo != kNoSlot && m_ActiveAxis != kNoAxis) {
         LoadSelection();
+        CheckStillMoving();
+    }
 
     const uint32_t timer = SetTimer(kStatusTimerId, kStatusTimerMs);
     m_TimerId = timer != 0 ? timer : kNoTimer;
