@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sim/Profile.h"
+#include "sim/SimConfig.h"
+
+namespace sim {
+
+// Finish-status bits of kv4mx_motion_done.
+namespace finish {
+constexpr uint16_t SoftLimitPlus = 0x0001, SoftLimitMinus = 0x0002, StopCommand = 0x0004,
+                   FixedPulse = 0x0080, LimitPlus = 0x1000, LimitMinus = 0x2000, Alarm = 0x4000,
+                   Emergency = 0x8000;
+}
+// Input-status bits of kv4mx_get_di_status.
+namespace input {
+constexpr uint16_t Drive = 0x0001, LimitPlus = 0x0002, LimitMinus = 0x0004, Emergency = 0x0008,
+                   Alarm = 0x0010, Home = 0x0020, NearHome = 0x0040, Index = 0x0080,
+                   InPosition = 0x0100;
+}
+// Error-status bits of kv4mx_get_error_status: the software limits as they stand, and the
+// input that ended the last drive (kept until the next start).
+namespace error_bit {
+constexpr uint16_t SoftLimitPlus = 0x0001, SoftLimitMinus = 0x0002, LimitPlus = 0x0004,
+                   LimitMinus = 0x0008, Alarm = 0x0010, Emergency = 0x0020;
+}
+
+// The set-up registers of one axis, as the set-up entries write them. Power-on values.
+struct AxisSetup {
+    uint16_t pulseMode = 0, pulseLevel = 0x80, pulseDirection = 0x100;
+    uint16_t encoderMode = 0x200;
+    uint16_t limitLogic = 0;
+    uint16_t homeLogic = 0, nearHomeLogic = 0, indexLogic = 0, homeMode = 0;
+    uint16_t softEnable = 0, softSource = 0;
+    int32_t softPlus = 0, softMinus = 0;
+    uint16_t inpEnable = 0, inpLogic = 0, alarmEnable = 0, alarmLogic = 0;
+    uint16_t filterEnable = 0, filterSignals = 0, filterDelay = 0;
+    uint16_t intFactor = 0;
+};
+
+enum class DriveKind { None, Single, Home, Interp };
+
+// One simulated axis: its registers, counters, machine position and current drive.
+class Axis {
+public:
+    explicit Axis(const AxisConfig& config);
+
+    // Power-on state: registers, servo off, counters 0, no drive. The machine stays put.
+    void PowerOn();
+
+    // Signals as the module reads them (the configured logic applied to each sensor).
+    bool LimitActive(int direction) const { return LimitActiveAt(direction, mech); }
+    bool LimitActiveAt(int direction, int64_t at) const;
+    bool HomeActiveAt(int64_t at) const;
+    bool NearHomeActiveAt(int64_t at) const;
+    bool IndexActiveAt(int64_t at) const;
+    bool AlarmActive() const;
+    bool InPosition() const;
+    bool InpActive() const;
+    bool EmergencyActive() const { return emergency; }
+    // Software limit in the direction of travel reached (position at or beyond it).
+    bool SoftLimitActive(int direction) const;
+    uint16_t InputStatus() const;
+    uint16_t ErrorStatus() const;
+
+    // The machine turns with the pulses only while the servo is on; a pulse/direction output
+    // whose direction level is inverted ("+ active low") turns it the other way.
+    int MotorSense() const;
+    int EncoderFactor() const;
+    int64_t SoftPosition() const { return setup.softSource == 0x20 ? enc : cmd; }
+
+    bool Moving() const { return drive != DriveKind::None; }
+    // Ends the drive: done, with the finish bits.
+    void EndDrive(uint16_t finishBits);
+
+    const AxisConfig* config;
+    AxisSetup setup;
+    bool servo = false;
+    bool alarm = false, emergency = false;  // the inputs as they stand (test hooks may change)
+    int64_t cmd = 0, enc = 0, mech = 0;
+
+    // The current drive.
+    DriveKind drive = DriveKind::None;
+    int direction = 1;
+    Profile profile;
+    int64_t pulsesOut = 0;  // whole pulses given out in this drive
+    int homeStage = 0;      // 1 near-home search, 2 home search, 3 index search
+    bool homeWithIndex = false;
+    int homeDirection = 1;
+    int64_t homeSpeed = 0;
+    bool waitInp = false;  // pulses done, waiting for the in-position signal
+    // A sensor seen through an input filter acts this many pulses later.
+    int64_t pendingPulses = -1;
+    uint16_t pendingBits = 0;
+    bool pendingStage = false;
+    double reportSpeed = 0, reportAcc = 0;  // per-axis figures of an interpolation
+
+    // The result of the last drive.
+    bool done = true;
+    uint16_t finishStatus = 0;
+    uint16_t errorLatch = 0;
+
+    bool mpg = false;
+    uint32_t mpgRatio = 1, mpgSpeed = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,808 @@
+#include "sim/Controller.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "sim/Module.h"
+#include "sim/Results.h"
+
+namespace sim {
+
+namespace r = result;
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// The axis index of a mask naming exactly one axis, or the error for it.
+int16_t SingleAxis(uint16_t mask, int& index) {
+    if (mask == 0) {
+        return r::NoValidAxis;
+    }
+    if (mask > 15) {
+        return r::InvalidAxis;
+    }
+    if (std::popcount(mask) != 1) {
+        return r::MultiAxesAssigned;
+    }
+    index = std::countr_zero(mask);
+    return r::Ok;
+}
+
+bool Within(int64_t v, int64_t lo, int64_t hi) {
+    return v >= lo && v <= hi;
+}
+
+struct Check {
+    int64_t value;
+    int32_t lo, hi;
+    int16_t error;
+};
+
+// The first check whose value lies outside its range, else Ok.
+int16_t Ranges(std::initializer_list<Check> checks) {
+    for (const auto& c : checks) {
+        if (!Within(c.value, c.lo, c.hi)) {
+            return c.error;
+        }
+    }
+    return r::Ok;
+}
+
+int16_t SpeedChecks(const AxisConfig& c, int64_t sv, int64_t v, int16_t vError) {
+    if (int16_t e = Ranges({{sv, c.minSpeed, c.maxSpeed, r::InvalidStartSpeed},
+                            {v, c.minSpeed, c.maxSpeed, vError}})) {
+        return e;
+    }
+    return sv > v ? r::StartSpeedExceedsDrivingSpeed : r::Ok;
+}
+
+int16_t RateChecks(const AxisConfig& c, Shape shape, int64_t acc, int64_t dec) {
+    if (shape == Shape::SCurve) {
+        return Ranges({{acc, c.minJerk, c.maxJerk, r::InvalidJerk},
+                       {dec, c.minJerk, c.maxJerk, r::InvalidDecelerationRate}});
+    }
+    return Ranges({{acc, c.minAcc, c.maxAcc, r::InvalidAcceleration},
+                   {dec, c.minAcc, c.maxAcc, r::InvalidDeceleration}});
+}
+
+ProfileSpec Spec(Shape shape, int64_t sv, int64_t v, int64_t acc, int64_t dec) {
+    ProfileSpec s;
+    s.shape = shape;
+    s.sv = sv;
+    s.v = v;
+    s.acc = acc;
+    s.dec = dec;
+    return s;
+}
+
+int32_t Low32(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+}  // namespace
+
+Controller::Controller(Clock& clock, SimConfig config) : clock_(clock), config_(std::move(config)) {
+    if (config_.error.empty()) {
+        for (const auto& m : config_.modules) {
+            modules_.push_back(std::make_unique<Module>(m));
+        }
+    }
+}
+
+Controller::~Controller() = default;
+
+Module* Controller::Find(uint8_t slot) {
+    for (auto& m : modules_) {
+        if (m->Config().slot == slot) {
+            return m.get();
+        }
+    }
+    return nullptr;
+}
+
+int16_t Controller::Enter(uint8_t slot, Module*& module) {
+    if (!open_) {
+        return r::DeviceOpen;
+    }
+    module = Find(slot);
+    if (module == nullptr) {
+        return r::InvalidCardId;
+    }
+    module->AdvanceTo(clock_.NowNs() / kStepNs);
+    return r::Ok;
+}
+
+// Runs f(module, axis index) for the axis of `mask`, or for each axis of it when `several`.
+template <class F>
+int16_t Controller::OnAxes(uint8_t slot, uint16_t mask, bool several, F f) {
+    Lock lock(mutex_);
+    Module* m = nullptr;
+    if (int16_t e = Enter(slot, m)) {
+        return e;
+    }
+    if (several && mask != 0 && mask <= 15) {
+        for (int i = 0; i < 4; ++i) {
+            if (mask & (1u << i)) {
+                if (int16_t e = f(*m, i)) {
+                    return e;
+                }
+            }
+        }
+        return r::Ok;
+    }
+    int index = 0;
+    if (int16_t e = SingleAxis(mask, index)) {
+        return e;
+    }
+    return f(*m, index);
+}
+
+int16_t Controller::kv4mx_scan(int16_t* count, int16_t) {
+    Lock lock(mutex_);
+    if (count != nullptr) {
+        *count = 0;
+    }
+    if (!config_.error.empty()) {
+        std::fprintf(stderr, "kv4mx_sim: %s\n", config_.error.c_str());
+        return r::ConfigIsNeeded;
+    }
+    if (modules_.empty()) {
+        return r::NoCardFound;
+    }
+    if (count != nullptr) {
+        *count = static_cast<int16_t>(modules_.size());
+    }
+    return r::Ok;
+}
+
+int16_t Controller::kv4mx_get_cardinfo(int32_t index, kv4mx_cardinfo* info, int16_t) {
+    Lock lock(mutex_);
+    if (index < 0 || index >= static_cast<int32_t>(modules_.size())) {
+        return r::InvalidScannedIndex;
+    }
+    if (info == nullptr) {
+        return r::InvalidRange;
+    }
+    *info = kv4mx_cardinfo{};
+    const ModuleConfig& c = modules_[static_cast<size_t>(index)]->Config();
+    info->slot = c.slot;
+    info->card_id = c.cardId;
+    info->axes = 4;
+    return r::Ok;
+}
+
+int16_t Controller::kv4mx_open_all() {
+    Lock lock(mutex_);
+    if (!config_.error.empty()) {
+        return r::ConfigIsNeeded;
+    }
+    if (modules_.empty()) {
+        return r::NoCardFound;
+    }
+    open_ = true;
+    return r::Ok;
+}
+
+int16_t Controller::kv4mx_close_all() {
+    Lock lock(mutex_);
+    open_ = false;
+    return r::Ok;
+}
+
+int16_t Controller::kv4mx_reset(uint8_t slot) {
+    Lock lock(mutex_);
+    Module* m = nullptr;
+    if (int16_t e = Enter(slot, m)) {
+        return e;
+    }
+    m->Reset();
+    return r::Ok;
+}
+
+int16_t Controller::kv4mx_get_range_settings(uint8_t slot, uint16_t axis, kv4mx_range* range) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        if (range == nullptr) {
+            return r::InvalidRange;
+        }
+        const AxisConfig& c = m.Config().axes[static_cast<size_t>(i)];
+        range->max_jerk = c.maxJerk;
+        range->min_jerk = c.minJerk;
+        range->min_acc = c.minAcc;
+        range->max_acc = c.maxAcc;
+        range->min_speed = c.minSpeed;
+        range->max_speed = c.maxSpeed;
+        return r::Ok;
+    });
+}
+
+namespace {
+
+struct Choice {
+    uint32_t value;
+    std::initializer_list<uint32_t> allowed;
+    int16_t error;
+};
+
+// The error of the first value that is none of its allowed ones, else Ok.
+int16_t Choices(std::initializer_list<Choice> choices) {
+    for (const auto& c : choices) {
+        if (std::find(c.allowed.begin(), c.allowed.end(), c.value) == c.allowed.end()) {
+            return c.error;
+        }
+    }
+    return r::Ok;
+}
+
+}  // namespace
+
+// Writes set-up registers of each axis of the mask; the inputs are read again at once.
+template <class F>
+int16_t Controller::Configure(uint8_t slot, uint16_t axis, F write) {
+    return OnAxes(slot, axis, true, [&](Module& m, int i) -> int16_t {
+        if (int16_t e = write(m.At(i))) {
+            return e;
+        }
+        m.InputsChanged();
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_pulse_mode(uint8_t slot, uint16_t axis, uint16_t mode, uint16_t level,
+                                         uint16_t direction) {
+    if (int16_t e = Choices({{mode, {0, 0x40}, r::InvalidPulseMode},
+                             {level, {0, 0x80}, r::InvalidPulseLevel},
+                             {direction, {0, 0x100}, r::InvalidPulseDirection}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        if (a.Moving()) {
+            return r::MotionNotComplete;  // the motor's sense cannot change under a drive
+        }
+        a.setup.pulseMode = mode;
+        a.setup.pulseLevel = level;
+        a.setup.pulseDirection = direction;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_encoder_mode(uint8_t slot, uint16_t axis, uint16_t mode, uint16_t) {
+    if (int16_t e = Choices({{mode, {0, 0x200, 0x400, 0x800}, r::InvalidEncoderMode}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.encoderMode = mode;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_limit_sensor(uint8_t slot, uint16_t axis, uint16_t logic, uint16_t) {
+    if (int16_t e = Choices({{logic, {0, 0x18}, r::InvalidLimitLogic}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.limitLogic = logic;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_inp(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t logic) {
+    if (int16_t e = Choices({{enable, {0, 0x8000}, r::InvalidInpEnable},
+                             {logic, {0, 0x4000}, r::InvalidInpLogic}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.inpEnable = enable;
+        a.setup.inpLogic = logic;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_alarm(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t logic) {
+    if (int16_t e = Choices({{enable, {0, 0x2000}, r::InvalidAlarmEnable},
+                             {logic, {0, 0x1000}, r::InvalidAlarmLogic}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.alarmEnable = enable;
+        a.setup.alarmLogic = logic;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_servo_on(uint8_t slot, uint16_t axis, uint16_t on, uint16_t) {
+    if (int16_t e = Choices({{on, {0, 1}, r::InvalidServoSetting}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.servo = on == 1;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_filter(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t signals,
+                                     uint16_t delay) {
+    if (int16_t e = Choices({{enable, {0, 1}, r::InvalidFilterEnable}})) {
+        return e;
+    }
+    if ((signals & ~0x1F00u) != 0) {
+        return r::InvalidFilterConfiguration;
+    }
+    if ((delay & 0x1FFFu) != 0) {
+        return r::InvalidFilterDelay;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.filterEnable = enable;
+        a.setup.filterSignals = signals;
+        a.setup.filterDelay = delay;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_softlimit(uint8_t slot, uint16_t axis, uint16_t enable,
+                                        uint16_t source, int32_t plus, int32_t minus) {
+    if (int16_t e = Choices({{enable, {0, 1, 2, 3}, r::InvalidSoftLimitEnable},
+                             {source, {0, 0x20}, r::InvalidSoftLimitSource}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.softEnable = enable;
+        a.setup.softSource = source;
+        a.setup.softPlus = plus;
+        a.setup.softMinus = minus;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_home_cfg(uint8_t slot, uint16_t axis, uint16_t home,
+                                       uint16_t nearHome, uint16_t index, uint16_t mode, uint16_t) {
+    if (int16_t e = Choices({{home, {0, 4}, r::InvalidHomeLogic},
+                             {nearHome, {0, 1}, r::InvalidNearHomeLogic},
+                             {index, {0, 0x10}, r::InvalidIndexLogic},
+                             {mode, {0, 7, 13, 55, 29}, r::InvalidHomeStep}})) {
+        return e;
+    }
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.homeLogic = home;
+        a.setup.nearHomeLogic = nearHome;
+        a.setup.indexLogic = index;
+        a.setup.homeMode = mode;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_home_start(uint8_t slot, uint16_t axis, uint32_t sv, uint32_t acc,
+                                     uint32_t dec, uint32_t v, uint32_t hv, uint32_t) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        const AxisConfig& c = *a.config;
+        if (a.Moving() || m.InPath(i)) {
+            return r::MotionNotComplete;
+        }
+        if (a.setup.homeMode == 0) {
+            return r::ConfigIsNeeded;
+        }
+        if (int16_t e = Ranges({{sv, c.minSpeed, c.maxSpeed, r::InvalidStartSpeed},
+                                {acc, c.minAcc, c.maxAcc, r::InvalidAcceleration},
+                                {dec, c.minAcc, c.maxAcc, r::InvalidDeceleration},
+                                {v, c.minSpeed, c.maxSpeed, r::InvalidNearHomeSpeed},
+                                {hv, c.minSpeed, c.maxSpeed, r::InvalidHomeSpeed}})) {
+            return e;
+        }
+        if (sv > v) {
+            return r::StartSpeedExceedsDrivingSpeed;
+        }
+        uint16_t mode = a.setup.homeMode;
+        int direction = (mode == 13 || mode == 29) ? 1 : -1;
+        m.StartHome(i, Spec(Shape::Trapezoid, sv, v, acc, dec), direction, hv,
+                    mode == 55 || mode == 29);
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_velocity_move(uint8_t slot, uint16_t axis, uint32_t sv, uint32_t v,
+                                        uint32_t acc, uint16_t direction) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        if (direction > 1) {
+            return r::InvalidMoveDirection;
+        }
+        if (a.Moving()) {
+            return r::MotionNotComplete;
+        }
+        if (int16_t e = SpeedChecks(*a.config, sv, v, r::InvalidDrivingSpeed)) {
+            return e;
+        }
+        if (int16_t e = RateChecks(*a.config, Shape::Trapezoid, acc, acc)) {
+            return e;
+        }
+        m.StartSingle(i, Spec(Shape::Trapezoid, sv, v, acc, acc), direction == 1 ? 1 : -1);
+        return r::Ok;
+    });
+}
+
+namespace {
+// A fixed-pulse drive of P pulses (its sign is the direction).
+int16_t StartFixed(Module& m, int i, ProfileSpec spec, int32_t pulses, int16_t offset) {
+    spec.fixed = true;
+    spec.target = std::llabs(int64_t{pulses}) * kPulseUnit;
+    spec.offset = int64_t{offset} * kPulseUnit;
+    m.StartSingle(i, spec, pulses < 0 ? -1 : 1);
+    return r::Ok;
+}
+}  // namespace
+
+int16_t Controller::kv4mx_const_move(uint8_t slot, uint16_t axis, uint32_t v, int32_t pulses) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        if (a.Moving()) {
+            return r::MotionNotComplete;
+        }
+        if (!Within(v, a.config->minSpeed, a.config->maxSpeed)) {
+            return r::InvalidDrivingSpeed;
+        }
+        return StartFixed(m, i, Spec(Shape::Constant, v, v, 0, 0), pulses, 0);
+    });
+}
+
+namespace {
+int16_t StartProfiled(Module& m, int i, Shape shape, uint32_t sv, uint32_t v, uint32_t acc,
+                      uint32_t dec, int32_t pulses, int16_t offset) {
+    Axis& a = m.At(i);
+    if (a.Moving()) {
+        return r::MotionNotComplete;
+    }
+    if (int16_t e = SpeedChecks(*a.config, sv, v, r::InvalidDrivingSpeed)) {
+        return e;
+    }
+    if (int16_t e = RateChecks(*a.config, shape, acc, dec)) {
+        return e;
+    }
+    return StartFixed(m, i, Spec(shape, sv, v, acc, dec), pulses, offset);
+}
+}  // namespace
+
+int16_t Controller::kv4mx_t_move(uint8_t slot, uint16_t axis, uint32_t sv, uint32_t v, uint32_t acc,
+                                 uint32_t dec, int32_t pulses, int16_t offset) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) {
+        return StartProfiled(m, i, Shape::Trapezoid, sv, v, acc, dec, pulses, offset);
+    });
+}
+
+int16_t Controller::kv4mx_s_move(uint8_t slot, uint16_t axis, uint32_t sv, uint32_t v,
+                                 uint32_t jerk, uint32_t rate, int32_t pulses, int16_t offset) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) {
+        return StartProfiled(m, i, Shape::SCurve, sv, v, jerk, rate, pulses, offset);
+    });
+}
+
+int16_t Controller::kv4mx_t_change_v(uint8_t slot, uint16_t axis, uint32_t v, uint32_t, uint32_t) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        if (!a.Moving() || a.waitInp) {
+            return r::MotionIsCompleted;
+        }
+        if (a.drive == DriveKind::Interp) {
+            return r::ConflictWithInterpolation;
+        }
+        if (a.drive == DriveKind::Home) {
+            return r::NotConstantSpeed;
+        }
+        if (!Within(v, a.config->minSpeed, a.config->maxSpeed)) {
+            return r::InvalidDrivingSpeed;
+        }
+        if (v < a.profile.Spec().sv && a.profile.Spec().shape != Shape::Constant) {
+            return r::StartSpeedExceedsDrivingSpeed;
+        }
+        switch (a.profile.ChangeSpeed(v)) {
+            case Profile::ChangeResult::Ok:
+                return r::Ok;
+            case Profile::ChangeResult::InSCurve:
+                return r::InvalidInSCurve;
+            case Profile::ChangeResult::InDeceleration:
+                return r::SpeedChangeInDecel;
+            case Profile::ChangeResult::NotRunning:
+                break;
+        }
+        return r::MotionIsCompleted;
+    });
+}
+
+int16_t Controller::kv4mx_change_p(uint8_t slot, uint16_t axis, int32_t pulses) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        if (!a.Moving() || a.waitInp) {
+            return r::MotionIsCompleted;
+        }
+        if (a.drive == DriveKind::Interp) {
+            return r::ConflictWithInterpolation;
+        }
+        if (a.drive != DriveKind::Single || !a.profile.Spec().fixed) {
+            return r::OutputPulseChange;
+        }
+        if (pulses != 0 && (pulses > 0 ? 1 : -1) != a.direction) {
+            return r::InvalidMoveDirection;
+        }
+        m.ChangePulses(i, std::llabs(int64_t{pulses}));
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_stop_move(uint8_t slot, uint16_t axis, uint16_t code) {
+    if (code != 38 && code != 39) {
+        return r::InvalidStopMode;
+    }
+    if (axis == 0) {
+        return r::NoValidAxis;
+    }
+    if (axis > 15) {
+        return r::InvalidAxis;
+    }
+    return OnAxes(slot, axis, true, [&](Module& m, int i) -> int16_t {
+        m.Stop(i, code == 38);
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_mpg(uint8_t slot, uint16_t axis, uint16_t mode, uint32_t ratio,
+                                  uint32_t v, uint32_t maxFreq) {
+    if (mode != 0 && mode != 24) {
+        return r::InvalidMpgConfig;
+    }
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        Axis& a = m.At(i);
+        if (mode == 0) {
+            a.mpg = false;
+            return r::Ok;
+        }
+        if (a.Moving()) {
+            return r::MotionNotComplete;
+        }
+        if (!Within(ratio, 1, 10000) || !Within(maxFreq, 10, 5000)) {
+            return r::InvalidRange;
+        }
+        if (!Within(v, a.config->minSpeed, a.config->maxSpeed)) {
+            return r::InvalidDrivingSpeed;
+        }
+        if (int64_t{v} < 2 * int64_t{ratio} * int64_t{maxFreq}) {
+            return r::InvalidMpgSpeed;
+        }
+        a.mpg = true;
+        a.mpgRatio = ratio;
+        a.mpgSpeed = v;
+        return r::Ok;
+    });
+}
+
+namespace {
+
+// Checks the axes of an interpolation: a valid main axis, valid and distinct other axes,
+// none of them moving. Fills `path.axes`.
+int16_t PathAxes(Module& m, std::initializer_list<uint16_t> masks, Module::Path& path) {
+    int n = 0;
+    for (uint16_t mask : masks) {
+        int index = 0;
+        int16_t e = SingleAxis(mask, index);
+        if (e != r::Ok) {
+            return n == 0 ? e : r::InvalidSlaveAxes;
+        }
+        for (int j = 0; j < n; ++j) {
+            if (path.axes[static_cast<size_t>(j)] == index) {
+                return r::SlaveAxesDuplicated;
+            }
+        }
+        path.axes[static_cast<size_t>(n++)] = index;
+    }
+    path.count = n;
+    for (int j = 0; j < n; ++j) {
+        int index = path.axes[static_cast<size_t>(j)];
+        if (m.At(index).Moving() || m.InPath(index)) {
+            return r::MotionNotComplete;
+        }
+    }
+    return r::Ok;
+}
+
+}  // namespace
+
+template <class F>
+int16_t Controller::WithMachine(uint8_t slot, int axis, F f) {
+    Lock lock(mutex_);
+    Module* m = Find(slot);
+    if (m == nullptr || axis < 0 || axis > 3) {
+        return r::InvalidCardId;
+    }
+    m->AdvanceTo(clock_.NowNs() / kStepNs);
+    f(*m, m->At(axis));
+    return r::Ok;
+}
+
+int16_t Controller::StartPath(uint8_t slot, std::initializer_list<uint16_t> masks,
+                              Module::Path path, const PathRequest& request) {
+    Lock lock(mutex_);
+    Module* m = nullptr;
+    if (int16_t e = Enter(slot, m)) {
+        return e;
+    }
+    if (int16_t e = PathAxes(*m, masks, path)) {
+        return e;
+    }
+    const AxisConfig& c = m->Config().axes[static_cast<size_t>(path.axes[0])];
+    if (int16_t e = SpeedChecks(c, request.sv, request.v, r::InvalidDrivingSpeed)) {
+        return e;
+    }
+    if (int16_t e = RateChecks(c, request.shape, request.acc, request.dec)) {
+        return e;
+    }
+    ProfileSpec spec = Spec(request.shape, request.sv, request.v, request.acc, request.dec);
+    return m->StartPath(path, spec) ? r::Ok : r::ArcPlanning;
+}
+
+namespace {
+Module::Path Line(int32_t f1, int32_t f2, int32_t f3 = 0) {
+    Module::Path path;
+    path.finish = {f1, f2, f3};
+    return path;
+}
+}  // namespace
+
+int16_t Controller::kv4mx_t_line2_move(uint8_t slot, uint16_t a1, uint16_t a2, uint32_t sv,
+                                       uint32_t v, uint32_t acc, uint32_t dec, int32_t f1,
+                                       int32_t f2, uint32_t, uint32_t) {
+    return StartPath(slot, {a1, a2}, Line(f1, f2), {Shape::Trapezoid, sv, v, acc, dec});
+}
+
+int16_t Controller::kv4mx_s_line2_move(uint8_t slot, uint16_t a1, uint16_t a2, uint32_t sv,
+                                       uint32_t v, uint32_t jerk, uint32_t rate, int32_t f1,
+                                       int32_t f2, uint32_t, uint32_t) {
+    return StartPath(slot, {a1, a2}, Line(f1, f2), {Shape::SCurve, sv, v, jerk, rate});
+}
+
+int16_t Controller::kv4mx_t_line3_move(uint8_t slot, uint16_t a1, uint16_t a2, uint16_t a3,
+                                       uint32_t sv, uint32_t v, uint32_t acc, uint32_t dec,
+                                       int32_t f1, int32_t f2, int32_t f3, uint32_t, uint32_t) {
+    return StartPath(slot, {a1, a2, a3}, Line(f1, f2, f3), {Shape::Trapezoid, sv, v, acc, dec});
+}
+
+int16_t Controller::kv4mx_s_line3_move(uint8_t slot, uint16_t a1, uint16_t a2, uint16_t a3,
+                                       uint32_t sv, uint32_t v, uint32_t jerk, uint32_t rate,
+                                       int32_t f1, int32_t f2, int32_t f3, uint32_t, uint32_t) {
+    return StartPath(slot, {a1, a2, a3}, Line(f1, f2, f3), {Shape::SCurve, sv, v, jerk, rate});
+}
+
+int16_t Controller::kv4mx_t_arc2_move(uint8_t slot, uint16_t a1, uint16_t a2, uint32_t sv,
+                                      uint32_t v, uint32_t acc, uint16_t direction, int32_t c1,
+                                      int32_t c2, int32_t f1, int32_t f2, uint32_t, uint32_t) {
+    if (direction != 50 && direction != 51) {
+        return r::InvalidArcDirection;
+    }
+    Module::Path path = Line(f1, f2);
+    path.arc = true;
+    path.clockwise = direction == 50;
+    path.center = {c1, c2};
+    return StartPath(slot, {a1, a2}, path, {Shape::Trapezoid, sv, v, acc, acc});
+}
+
+int16_t Controller::kv4mx_set_cmdcounter(uint8_t slot, uint16_t axis, int32_t value) {
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.cmd = value;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_set_enccounter(uint8_t slot, uint16_t axis, int32_t value) {
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.enc = value;
+        return r::Ok;
+    });
+}
+
+namespace {
+template <class T, class V>
+int16_t Put(T* out, V value) {
+    if (out == nullptr) {
+        return r::InvalidRange;
+    }
+    *out = static_cast<T>(value);
+    return r::Ok;
+}
+}  // namespace
+
+int16_t Controller::kv4mx_get_cmdcounter(uint8_t slot, uint16_t axis, int32_t* value) {
+    return OnAxes(slot, axis, false,
+                  [&](Module& m, int i) { return Put(value, Low32(m.At(i).cmd)); });
+}
+
+int16_t Controller::kv4mx_get_enccounter(uint8_t slot, uint16_t axis, int32_t* value) {
+    return OnAxes(slot, axis, false,
+                  [&](Module& m, int i) { return Put(value, Low32(m.At(i).enc)); });
+}
+
+int16_t Controller::kv4mx_get_speed(uint8_t slot, uint16_t axis, int32_t* speed) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) {
+        const Axis& a = m.At(i);
+        double v = a.drive == DriveKind::Interp ? a.reportSpeed : a.profile.SpeedPps();
+        return Put(speed, a.Moving() ? std::llround(v) : 0);
+    });
+}
+
+int16_t Controller::kv4mx_get_acc(uint8_t slot, uint16_t axis, int32_t* acc) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) {
+        const Axis& a = m.At(i);
+        double v = a.drive == DriveKind::Interp ? a.reportAcc : a.profile.AccPps2();
+        return Put(acc, a.Moving() ? std::llround(v) : 0);
+    });
+}
+
+int16_t Controller::kv4mx_motion_done(uint8_t slot, uint16_t axis, uint8_t* done,
+                                      uint16_t* status) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        if (done == nullptr || status == nullptr) {
+            return r::InvalidRange;
+        }
+        const Axis& a = m.At(i);
+        *done = a.done ? 1 : 0;
+        *status = a.done ? a.finishStatus : 0;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_get_di_status(uint8_t slot, uint16_t axis, uint16_t* status) {
+    return OnAxes(slot, axis, false,
+                  [&](Module& m, int i) { return Put(status, m.At(i).InputStatus()); });
+}
+
+int16_t Controller::kv4mx_get_error_status(uint8_t slot, uint16_t axis, uint16_t* status) {
+    return OnAxes(slot, axis, false,
+                  [&](Module& m, int i) { return Put(status, m.At(i).ErrorStatus()); });
+}
+
+int16_t Controller::kv4mx_set_int_factor(uint8_t slot, uint16_t axis, uint16_t factor) {
+    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+        a.setup.intFactor = factor;
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_get_out1_status(uint8_t slot, uint16_t axis, uint8_t* state) {
+    return OnAxes(slot, axis, false,
+                  [&](Module& m, int i) { return Put(state, m.At(i).servo ? 1 : 0); });
+}
+
+void Controller::SetAlarm(uint8_t slot, int axis, bool on) {
+    WithMachine(slot, axis, [&](Module& m, Axis& a) {
+        a.alarm = on;
+        m.InputsChanged();
+    });
+}
+
+void Controller::SetEmergency(uint8_t slot, int axis, bool on) {
+    WithMachine(slot, axis, [&](Module& m, Axis& a) {
+        a.emergency = on;
+        m.InputsChanged();
+    });
+}
+
+void Controller::TurnHandWheel(uint8_t slot, int axis, int32_t clicks) {
+    WithMachine(slot, axis, [&](Module& m, Axis&) { m.TurnHandWheel(axis, clicks); });
+}
+
+int64_t Controller::MachinePosition(uint8_t slot, int axis) {
+    int64_t at = 0;
+    WithMachine(slot, axis, [&](Module&, Axis& a) { at = a.mech; });
+    return at;
+}
+
+void Controller::SetMachinePosition(uint8_t slot, int axis, int64_t position) {
+    WithMachine(slot, axis, [&](Module& m, Axis& a) {
+        if (!a.Moving()) {
+            a.mech = position;
+            m.InputsChanged();
+        }
+    });
+}
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+// The simulated modules as a driver library: the kv4mx entries over one controller that
+// runs in real time, read from KV4MX_SIM_CONFIG (or built in) at the first call.
+#include "driver/kv4mx.h"
+#include "sim/Controller.h"
+#include "sim/SteadyClock.h"
+
+namespace {
+
+sim::Controller& Instance() {
+    static sim::SteadyClock clock;
+    static sim::Controller controller(clock, sim::SimConfig::FromEnvironment());
+    return controller;
+}
+
+}  // namespace
+
+extern "C" {
+#define SIM_EXPORT(name, params, args) \
+    KV4MX_API int16_t name params {    \
+        return Instance().name args;   \
+    }
+KV4MX_ENTRIES(SIM_EXPORT)
+#undef SIM_EXPORT
+}

@@ -1,0 +1,554 @@
+#include "sim/Module.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <numbers>
+
+namespace sim {
+
+namespace {
+
+int64_t FloorMod(int64_t a, int64_t n) {
+    int64_t m = a % n;
+    return m < 0 ? m + n : m;
+}
+
+// First k in 1..n at which `active(m0 + k * rate)` holds, or 0. The signal can only change
+// across the given edges (an edge e lies between positions e - 1 and e).
+template <class Active>
+int64_t FirstActive(Active active, int64_t m0, int rate, int64_t n,
+                    std::initializer_list<int64_t> edges) {
+    if (rate == 0 || n <= 0) {
+        return 0;
+    }
+    if (active(m0 + rate)) {
+        return 1;
+    }
+    int64_t best = 0;
+    for (int64_t e : edges) {
+        int64_t c = rate > 0 ? e : e - 1;
+        int64_t k = (c - m0) * rate;
+        if (k > 1 && k <= n && (best == 0 || k < best) && active(c)) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+// First k in 1..n at which p0 + k * rate reaches `limit` (from below when rate > 0).
+int64_t FirstReach(int64_t p0, int64_t rate, int64_t limit, int64_t n) {
+    if (rate == 0) {
+        return 0;
+    }
+    int64_t gap = rate > 0 ? limit - p0 : p0 - limit;
+    int64_t step = std::llabs(rate);
+    if (gap <= 0) {
+        return 1;
+    }
+    int64_t k = (gap + step - 1) / step;
+    return k <= n ? k : 0;
+}
+
+// Filter delays of the register values 0, 0x2000 .. 0xE000, in microseconds.
+constexpr int64_t kFilterDelayUs[8] = {2, 256, 512, 1024, 2048, 4096, 8192, 16384};
+
+}  // namespace
+
+Module::Module(const ModuleConfig& c)
+    : config_(&c), axes_{Axis(c.axes[0]), Axis(c.axes[1]), Axis(c.axes[2]), Axis(c.axes[3])} {}
+
+void Module::AdvanceTo(int64_t step) {
+    if (step_ < 0) {
+        step_ = step;
+        return;
+    }
+    while (step_ < step) {
+        bool any = group_.active;
+        for (const auto& a : axes_) {
+            any = any || a.Moving();
+        }
+        if (!any) {
+            step_ = step;
+            return;
+        }
+        ++step_;
+        Step();
+    }
+}
+
+void Module::Reset() {
+    for (auto& a : axes_) {
+        a.PowerOn();
+    }
+    group_ = Group{};
+}
+
+uint16_t Module::ModuleStopBits() const {
+    uint16_t bits = 0;
+    for (const auto& a : axes_) {
+        if (a.EmergencyActive()) {
+            bits |= finish::Emergency;
+        }
+        if (a.setup.alarmEnable != 0 && a.AlarmActive()) {
+            bits |= finish::Alarm;
+        }
+    }
+    return bits;
+}
+
+// An emergency, or an enabled alarm, stops every drive of the module at once.
+void Module::StopAll(uint16_t bits) {
+    EndGroup(bits);
+    for (auto& a : axes_) {
+        if (a.Moving()) {
+            a.EndDrive(bits);
+        }
+    }
+}
+
+void Module::Step() {
+    if (uint16_t bits = ModuleStopBits()) {
+        StopAll(bits);
+        return;
+    }
+    if (group_.active) {
+        StepGroup();
+    }
+    for (int i = 0; i < 4; ++i) {
+        Axis& a = axes_[static_cast<size_t>(i)];
+        if (a.waitInp) {
+            if (a.InpActive()) {
+                a.EndDrive(a.finishStatus);
+            }
+        } else if (a.drive == DriveKind::Single || a.drive == DriveKind::Home) {
+            StepSingle(i);
+        }
+    }
+}
+
+int64_t Module::FilterPulses(const Axis& a, bool indexSignal) const {
+    uint16_t signal = indexSignal ? 0x0200 : 0x0100;
+    if (a.setup.filterEnable == 0 || (a.setup.filterSignals & signal) == 0) {
+        return 0;
+    }
+    int64_t us = kFilterDelayUs[(a.setup.filterDelay >> 13) & 7];
+    return std::llround(a.profile.SpeedPps() * static_cast<double>(us) / 1e6);
+}
+
+Module::Event Module::FindEvent(const Axis& a, int d, int64_t n, bool homing) const {
+    Event ev;
+    auto consider = [&](int64_t k, uint16_t bits, bool stage, bool filtered) {
+        if (k > 0 && k <= n && (ev.at == 0 || k < ev.at)) {
+            ev = Event{k, bits, stage, filtered};
+        }
+    };
+    const AxisConfig& c = *a.config;
+    const int rate = a.servo ? d * a.MotorSense() : 0;
+    const bool lmtFiltered = FilterPulses(a, false) > 0;
+    int64_t limitEdge = d > 0 ? c.limitPlus : c.limitMinus + 1;
+    consider(
+        FirstActive([&](int64_t m) { return a.LimitActiveAt(d, m); }, a.mech, rate, n, {limitEdge}),
+        d > 0 ? finish::LimitPlus : finish::LimitMinus, false, lmtFiltered);
+    if ((a.setup.softEnable & (d > 0 ? 1 : 2)) != 0) {
+        int64_t softRate = a.setup.softSource == 0x20 ? rate * a.EncoderFactor() : d;
+        if (softRate * d > 0) {
+            consider(FirstReach(a.SoftPosition(), softRate,
+                                d > 0 ? a.setup.softPlus : a.setup.softMinus, n),
+                     d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus, false, false);
+        }
+    }
+    if (homing) {
+        if (a.homeStage == 1) {
+            consider(FirstActive([&](int64_t m) { return a.NearHomeActiveAt(m); }, a.mech, rate, n,
+                                 {c.nearHomeLow, c.nearHomeHigh + 1}),
+                     0, true, lmtFiltered);
+        } else if (a.homeStage == 2) {
+            consider(FirstActive([&](int64_t m) { return a.HomeActiveAt(m); }, a.mech, rate, n,
+                                 {c.homeLow, c.homeHigh + 1}),
+                     0, true, lmtFiltered);
+        } else if (a.homeStage == 3) {
+            int64_t q = rate > 0 ? a.mech + 1 + FloorMod(-(a.mech + 1), c.indexEvery)
+                                 : a.mech - 1 - FloorMod(a.mech - 1, c.indexEvery);
+            consider(FirstActive([&](int64_t m) { return a.IndexActiveAt(m); }, a.mech, rate, n,
+                                 {q, q + 1}),
+                     0, true, FilterPulses(a, true) > 0);
+        }
+    }
+    return ev;
+}
+
+void Module::Output(Axis& a, int d, int64_t n) {
+    a.cmd += d * n;
+    a.pulsesOut += n;
+    if (a.servo) {
+        int64_t turn = d * a.MotorSense() * n;
+        a.mech += turn;
+        a.enc += turn * a.EncoderFactor();
+    }
+}
+
+void Module::StepSingle(int index) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    a.profile.Step();
+    int64_t n = a.profile.Distance() / kPulseUnit - a.pulsesOut;
+    const bool homing = a.drive == DriveKind::Home;
+    while (n > 0 && a.Moving() && !a.waitInp) {
+        if (a.pendingPulses >= 0) {
+            // A filtered sensor acts once its delay has passed.
+            int64_t k = std::min(n, a.pendingPulses);
+            Output(a, a.direction, k);
+            n -= k;
+            a.pendingPulses -= k;
+            if (a.pendingPulses == 0) {
+                a.pendingPulses = -1;
+                if (a.pendingStage) {
+                    a.pendingStage = false;
+                    NextHomeStage(a);
+                } else {
+                    a.EndDrive(a.pendingBits);
+                }
+            }
+            continue;
+        }
+        Event e = FindEvent(a, a.direction, n, homing);
+        if (e.at == 0) {
+            Output(a, a.direction, n);
+            break;
+        }
+        Output(a, a.direction, e.at);
+        n -= e.at;
+        if (e.filtered) {
+            a.pendingPulses = FilterPulses(a, homing && a.homeStage == 3);
+            a.pendingBits = e.bits;
+            a.pendingStage = e.stage;
+        } else if (e.stage) {
+            NextHomeStage(a);
+        } else {
+            a.EndDrive(e.bits);
+        }
+    }
+    if (a.Moving() && !a.waitInp && !a.profile.Running()) {
+        Complete(a, a.profile.ReachedTarget() ? finish::FixedPulse : finish::StopCommand);
+    }
+}
+
+// A drive whose pulses are all out ends, once the amplifier reports in position when the
+// in-position input is enabled.
+void Module::Complete(Axis& a, uint16_t bits) {
+    a.profile.Stop(false);
+    a.waitInp = true;
+    a.finishStatus = bits;
+    if (a.setup.inpEnable == 0 || a.InpActive()) {
+        a.EndDrive(bits);
+    }
+}
+
+bool Module::StartBlocked(Axis& a, int d) {
+    uint16_t bits = ModuleStopBits();
+    if (a.LimitActive(d)) {
+        bits |= d > 0 ? finish::LimitPlus : finish::LimitMinus;
+    }
+    if (a.SoftLimitActive(d)) {
+        bits |= d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus;
+    }
+    if (bits != 0) {
+        a.EndDrive(bits);
+    }
+    return bits != 0;
+}
+
+namespace {
+void BeginDrive(Axis& a, DriveKind kind, int direction) {
+    a.drive = kind;
+    a.direction = direction;
+    a.pulsesOut = 0;
+    a.done = false;
+    a.finishStatus = 0;
+    a.errorLatch = 0;
+    a.waitInp = false;
+    a.pendingPulses = -1;
+}
+}  // namespace
+
+void Module::StartSingle(int index, const ProfileSpec& spec, int direction) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    BeginDrive(a, DriveKind::Single, direction);
+    a.profile.Start(spec);
+    if (StartBlocked(a, direction)) {
+        return;
+    }
+    if (!a.profile.Running()) {
+        Complete(a, finish::FixedPulse);
+    }
+}
+
+void Module::StartHome(int index, const ProfileSpec& spec, int direction, int64_t homeSpeed,
+                       bool withIndex) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    BeginDrive(a, DriveKind::Home, direction);
+    a.profile.Start(spec);
+    a.homeSpeed = homeSpeed;
+    a.homeWithIndex = withIndex;
+    a.homeStage = 1;
+    if (StartBlocked(a, direction)) {
+        return;
+    }
+    if (a.NearHomeActiveAt(a.mech)) {
+        NextHomeStage(a);
+    }
+}
+
+void Module::NextHomeStage(Axis& a) {
+    if (a.homeStage == 1) {
+        a.homeStage = 2;
+        a.profile.ChangeSpeed(a.homeSpeed);
+        if (a.HomeActiveAt(a.mech)) {
+            NextHomeStage(a);
+        }
+    } else if (a.homeStage == 2 && a.homeWithIndex) {
+        a.homeStage = 3;
+        if (a.IndexActiveAt(a.mech)) {
+            FinishHome(a);
+        }
+    } else {
+        FinishHome(a);
+    }
+}
+
+// The end of a homing sequence: the axis stops on the sensor and both counters start at 0.
+void Module::FinishHome(Axis& a) {
+    a.cmd = 0;
+    a.enc = 0;
+    Complete(a, 0);
+}
+
+void Module::Stop(int index, bool decelerate) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    if (InPath(index)) {
+        Axis& m = axes_[static_cast<size_t>(group_.path.axes[0])];
+        m.profile.Stop(decelerate);
+        if (!m.profile.Running()) {
+            EndGroup(finish::StopCommand);
+        }
+        return;
+    }
+    if (!a.Moving()) {
+        return;
+    }
+    if (a.waitInp) {
+        a.EndDrive(finish::StopCommand);
+        return;
+    }
+    a.profile.Stop(decelerate);
+    if (!a.profile.Running()) {
+        Complete(a, finish::StopCommand);
+    }
+}
+
+void Module::ChangePulses(int index, int64_t pulses) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    a.profile.ChangeTarget(pulses * kPulseUnit);
+    if (!a.profile.Running()) {
+        Complete(a, finish::FixedPulse);
+    }
+}
+
+void Module::TurnHandWheel(int index, int32_t clicks) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    if (!a.mpg || a.Moving() || clicks == 0) {
+        return;
+    }
+    ProfileSpec spec;
+    spec.shape = Shape::Constant;
+    spec.v = a.mpgSpeed;
+    spec.fixed = true;
+    spec.target = std::llabs(int64_t{clicks}) * a.mpgRatio * kPulseUnit;
+    StartSingle(index, spec, clicks > 0 ? 1 : -1);
+}
+
+void Module::InputsChanged() {
+    if (uint16_t bits = ModuleStopBits()) {
+        StopAll(bits);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        Axis& a = axes_[static_cast<size_t>(i)];
+        if (a.waitInp && a.Moving() && a.InpActive()) {
+            a.EndDrive(a.finishStatus);
+        } else if ((a.drive == DriveKind::Single || a.drive == DriveKind::Home) && !a.waitInp) {
+            StartBlocked(a, a.direction);
+        }
+    }
+}
+
+bool Module::InPath(int index) const {
+    if (!group_.active) {
+        return false;
+    }
+    for (int j = 0; j < group_.path.count; ++j) {
+        if (group_.path.axes[static_cast<size_t>(j)] == index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Module::StartPath(const Path& path, ProfileSpec spec) {
+    Group g;
+    g.path = path;
+    std::array<int, 3> dirs{};
+    if (path.arc) {
+        double c1 = static_cast<double>(path.center[0]), c2 = static_cast<double>(path.center[1]);
+        double f1 = static_cast<double>(path.finish[0]), f2 = static_cast<double>(path.finish[1]);
+        g.r0 = std::hypot(c1, c2);
+        g.r1 = std::hypot(f1 - c1, f2 - c2);
+        if (g.r0 < 1) {
+            return false;
+        }
+        g.theta0 = std::atan2(-c2, -c1);
+        double sweep = std::atan2(f2 - c2, f1 - c1) - g.theta0;
+        const double full = 2 * std::numbers::pi;
+        if (path.clockwise) {
+            while (sweep >= 0) {
+                sweep -= full;
+            }
+            while (sweep < -full) {
+                sweep += full;
+            }
+        } else {
+            while (sweep <= 0) {
+                sweep += full;
+            }
+            while (sweep > full) {
+                sweep -= full;
+            }
+        }
+        g.sweep = sweep;
+        g.length = std::abs(sweep) * (g.r0 + g.r1) / 2;
+        double s = sweep > 0 ? 1 : -1;
+        double t1 = -std::sin(g.theta0) * s, t2 = std::cos(g.theta0) * s;
+        dirs = {t1 > 1e-9 ? 1 : (t1 < -1e-9 ? -1 : 0), t2 > 1e-9 ? 1 : (t2 < -1e-9 ? -1 : 0), 0};
+    } else {
+        double sum = 0;
+        for (int j = 0; j < path.count; ++j) {
+            double f = static_cast<double>(path.finish[static_cast<size_t>(j)]);
+            sum += f * f;
+            dirs[static_cast<size_t>(j)] = f > 0 ? 1 : (f < 0 ? -1 : 0);
+        }
+        g.length = std::sqrt(sum);
+    }
+    if (g.length * kPulseUnit > 9.0e18) {
+        return false;
+    }
+    spec.fixed = true;
+    spec.target = std::llround(g.length * kPulseUnit);
+    uint16_t blocked = ModuleStopBits();
+    for (int j = 0; j < path.count; ++j) {
+        Axis& a = axes_[static_cast<size_t>(path.axes[static_cast<size_t>(j)])];
+        BeginDrive(a, DriveKind::Interp, dirs[static_cast<size_t>(j)]);
+        int d = dirs[static_cast<size_t>(j)];
+        if (d != 0 && a.LimitActive(d)) {
+            blocked |= d > 0 ? finish::LimitPlus : finish::LimitMinus;
+        }
+        if (d != 0 && a.SoftLimitActive(d)) {
+            blocked |= d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus;
+        }
+    }
+    Axis& master = axes_[static_cast<size_t>(path.axes[0])];
+    master.profile.Start(spec);
+    g.active = true;
+    group_ = g;
+    if (blocked != 0) {
+        EndGroup(blocked);
+    } else if (!master.profile.Running()) {
+        EndGroup(finish::FixedPulse);
+    }
+    return true;
+}
+
+std::array<int64_t, 3> Module::PathPoint(double fraction) const {
+    const Path& p = group_.path;
+    std::array<int64_t, 3> out{};
+    if (p.arc) {
+        double theta = group_.theta0 + group_.sweep * fraction;
+        double r = group_.r0 + (group_.r1 - group_.r0) * fraction;
+        out[0] = std::llround(static_cast<double>(p.center[0]) + r * std::cos(theta));
+        out[1] = std::llround(static_cast<double>(p.center[1]) + r * std::sin(theta));
+        return out;
+    }
+    const Axis& m = axes_[static_cast<size_t>(p.axes[0])];
+    __int128 s = m.profile.Distance(), target = m.profile.Target();
+    for (int j = 0; j < p.count; ++j) {
+        // Nearest whole pulse to the exact point of the line.
+        __int128 q = static_cast<__int128>(p.finish[static_cast<size_t>(j)]) * s * 2;
+        __int128 r = q >= 0 ? (q + target) / (2 * target) : -((-q + target) / (2 * target));
+        out[static_cast<size_t>(j)] = static_cast<int64_t>(r);
+    }
+    return out;
+}
+
+void Module::StepGroup() {
+    Path& p = group_.path;
+    Axis& m = axes_[static_cast<size_t>(p.axes[0])];
+    m.profile.Step();
+    const bool over = !m.profile.Running();
+    const bool reached = over && m.profile.ReachedTarget();
+    double fraction = m.profile.Target() > 0 ? static_cast<double>(m.profile.Distance()) /
+                                                   static_cast<double>(m.profile.Target())
+                                             : 1.0;
+    std::array<int64_t, 3> point = reached ? p.finish : PathPoint(fraction);
+    uint16_t stopBits = 0;
+    for (int j = 0; j < p.count; ++j) {
+        auto js = static_cast<size_t>(j);
+        Axis& a = axes_[static_cast<size_t>(p.axes[js])];
+        int64_t delta = point[js] - group_.done[js];
+        if (delta == 0) {
+            continue;
+        }
+        int d = delta > 0 ? 1 : -1;
+        int64_t n = std::llabs(delta);
+        Event e = FindEvent(a, d, n, false);
+        int64_t k = e.at != 0 ? e.at : n;
+        Output(a, d, k);
+        group_.done[js] += d * k;
+        stopBits |= e.bits;
+    }
+    if (stopBits != 0) {
+        EndGroup(stopBits);
+        return;
+    }
+    if (over) {
+        EndGroup(reached ? finish::FixedPulse : finish::StopCommand);
+        return;
+    }
+    // Each axis's share of the vector speed and acceleration.
+    double v = m.profile.SpeedPps(), acc = m.profile.AccPps2();
+    for (int j = 0; j < p.count; ++j) {
+        double share;
+        if (p.arc) {
+            double theta = group_.theta0 + group_.sweep * fraction;
+            share = std::abs(j == 0 ? std::sin(theta) : std::cos(theta));
+        } else {
+            share = group_.length > 0
+                        ? std::abs(static_cast<double>(p.finish[static_cast<size_t>(j)])) /
+                              group_.length
+                        : 0;
+        }
+        Axis& a = axes_[static_cast<size_t>(p.axes[static_cast<size_t>(j)])];
+        a.reportSpeed = v * share;
+        a.reportAcc = acc * share;
+    }
+}
+
+void Module::EndGroup(uint16_t bits) {
+    if (!group_.active) {
+        return;
+    }
+    group_.active = false;
+    for (int j = 0; j < group_.path.count; ++j) {
+        axes_[static_cast<size_t>(group_.path.axes[static_cast<size_t>(j)])].EndDrive(bits);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/Axis.h"
+#include "sim/SimConfig.h"
+
+namespace sim {
+
+// One simulated module: four axes and at most one interpolation, advanced in whole steps.
+class Module {
+public:
+    explicit Module(const ModuleConfig& config);
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    const ModuleConfig& Config() const { return *config_; }
+    Axis& At(int index) { return axes_[static_cast<size_t>(index)]; }
+    const Axis& At(int index) const { return axes_[static_cast<size_t>(index)]; }
+
+    // Runs every step up to `step` (a count of steps since the clock's origin).
+    void AdvanceTo(int64_t step);
+    void Reset();
+
+    // Starts a single-axis drive of `direction` (+1/-1); ends at once, with the reason in
+    // the finish status, when a limit, alarm or emergency forbids it.
+    void StartSingle(int index, const ProfileSpec& spec, int direction);
+    void StartHome(int index, const ProfileSpec& spec, int direction, int64_t homeSpeed,
+                   bool withIndex);
+
+    struct Path {
+        int count = 2;
+        std::array<int, 3> axes{};
+        std::array<int64_t, 3> finish{};  // relative to the start
+        bool arc = false;
+        bool clockwise = false;
+        std::array<int64_t, 2> center{};  // relative to the start
+    };
+    // Returns false when the path cannot be planned (an arc of no radius or too long).
+    bool StartPath(const Path& path, ProfileSpec spec);
+    bool InPath(int index) const;
+
+    void Stop(int index, bool decelerate);
+    // New pulse count of a fixed drive; one already given out ends the drive at once.
+    void ChangePulses(int index, int64_t pulses);
+    // A hand-wheel turn in MPG mode: clicks x ratio pulses at the MPG speed.
+    void TurnHandWheel(int index, int32_t clicks);
+    // Re-evaluates the inputs after a set-up change or a test hook.
+    void InputsChanged();
+
+private:
+    struct Group {
+        bool active = false;
+        Path path;
+        double length = 0;              // pulses
+        std::array<int64_t, 3> done{};  // pulses given out per axis, relative to the start
+        double theta0 = 0, sweep = 0, r0 = 0, r1 = 0;
+    };
+
+    void Step();
+    void StepSingle(int index);
+    void StepGroup();
+    // Gives out up to n pulses in `direction`; returns the count given before the first
+    // event (limit, software limit, homing sensor) and describes the event.
+    struct Event {
+        int64_t at = 0;  // 0: none
+        uint16_t bits = 0;
+        bool stage = false;  // a homing sensor: next stage rather than an end
+        bool filtered = false;
+    };
+    Event FindEvent(const Axis& a, int direction, int64_t n, bool homing) const;
+    void Output(Axis& a, int direction, int64_t n);
+    bool StartBlocked(Axis& a, int direction);
+    uint16_t ModuleStopBits() const;
+    void StopAll(uint16_t bits);
+    void NextHomeStage(Axis& a);
+    void FinishHome(Axis& a);
+    void Complete(Axis& a, uint16_t bits);
+    void EndGroup(uint16_t bits);
+    std::array<int64_t, 3> PathPoint(double fraction) const;
+    int64_t FilterPulses(const Axis& a, bool indexSignal) const;
+
+    const ModuleConfig* config_;
+    std::array<Axis, 4> axes_;
+    Group group_;
+    int64_t step_ = -1;  // last step run; -1 before the first call
+};
+
+}  // namespace sim

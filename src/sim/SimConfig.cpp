@@ -1,0 +1,256 @@
+#include "sim/SimConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+using nlohmann::json;
+
+// A fault at a place of the document; caught once, at the top.
+struct Fault {
+    std::string place;
+    std::string what;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string place) : place_(std::move(place)) {}
+
+    [[noreturn]] void Fail(const std::string& what) const { throw Fault{place_, what}; }
+
+    static void OnlyKeys(const json& obj, const std::string& place,
+                         std::initializer_list<std::string_view> keys) {
+        if (!obj.is_object()) {
+            throw Fault{place, "expected an object"};
+        }
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool known = false;
+            for (auto k : keys) {
+                known = known || it.key() == k;
+            }
+            if (!known) {
+                throw Fault{Join(place, it.key()), "unknown key"};
+            }
+        }
+    }
+
+    static std::string Join(const std::string& place, std::string_view key) {
+        return place.empty() ? std::string(key) : place + "." + std::string(key);
+    }
+
+    static int64_t Integer(const json& v, const std::string& place, int64_t lo, int64_t hi) {
+        if (!v.is_number_integer()) {
+            throw Fault{place, "expected an integer"};
+        }
+        int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)
+                        ? INT64_MAX
+                        : v.get<int64_t>();
+        if (x < lo || x > hi) {
+            throw Fault{place, "must lie in " + std::to_string(lo) + ".." + std::to_string(hi)};
+        }
+        return x;
+    }
+
+private:
+    std::string place_;
+};
+
+constexpr int64_t kPosMax = 1000000000;  // machine positions are kept well inside 32 bits
+
+void ReadPair(const json& v, const std::string& place, int64_t& lo, int64_t& hi) {
+    if (!v.is_array() || v.size() != 2) {
+        throw Fault{place, "expected [low, high]"};
+    }
+    lo = Reader::Integer(v[0], place + "[0]", -kPosMax, kPosMax);
+    hi = Reader::Integer(v[1], place + "[1]", -kPosMax, kPosMax);
+    if (lo > hi) {
+        throw Fault{place, "low is above high"};
+    }
+}
+
+void ReadRange(const json& v, const std::string& place, AxisConfig& a) {
+    Reader::OnlyKeys(v, place,
+                     {"min_speed", "max_speed", "min_acc", "max_acc", "min_jerk", "max_jerk"});
+    struct Item {
+        const char* key;
+        int32_t* field;
+    } items[] = {{"min_speed", &a.minSpeed}, {"max_speed", &a.maxSpeed}, {"min_acc", &a.minAcc},
+                 {"max_acc", &a.maxAcc},     {"min_jerk", &a.minJerk},   {"max_jerk", &a.maxJerk}};
+    for (auto& it : items) {
+        if (v.contains(it.key)) {
+            *it.field = static_cast<int32_t>(
+                Reader::Integer(v[it.key], Reader::Join(place, it.key), 1, INT32_MAX));
+        }
+    }
+    if (a.minSpeed > a.maxSpeed || a.minAcc > a.maxAcc || a.minJerk > a.maxJerk) {
+        throw Fault{place, "a minimum is above its maximum"};
+    }
+    if (a.maxSpeed > 4000000) {
+        throw Fault{Reader::Join(place, "max_speed"), "must lie in 1..4000000"};
+    }
+}
+
+void ReadLevels(const json& v, const std::string& place, AxisConfig& a) {
+    Reader::OnlyKeys(v, place, {"limit", "home", "near_home", "index", "alarm", "inp"});
+    struct Item {
+        const char* key;
+        int* field;
+    } items[] = {{"limit", &a.limitLevel},        {"home", &a.homeLevel},
+                 {"near_home", &a.nearHomeLevel}, {"index", &a.indexLevel},
+                 {"alarm", &a.alarmLevel},        {"inp", &a.inpLevel}};
+    for (auto& it : items) {
+        if (v.contains(it.key)) {
+            *it.field =
+                static_cast<int>(Reader::Integer(v[it.key], Reader::Join(place, it.key), 0, 1));
+        }
+    }
+}
+
+bool ReadBool(const json& v, const std::string& place) {
+    if (!v.is_boolean()) {
+        throw Fault{place, "expected true or false"};
+    }
+    return v.get<bool>();
+}
+
+void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
+    Reader::OnlyKeys(v, place,
+                     {"range", "limit_minus", "limit_plus", "near_home", "home", "index_every",
+                      "levels", "alarm", "emergency", "position"});
+    if (v.contains("range")) {
+        ReadRange(v["range"], Reader::Join(place, "range"), a);
+    }
+    if (v.contains("limit_minus")) {
+        a.limitMinus = Reader::Integer(v["limit_minus"], Reader::Join(place, "limit_minus"),
+                                       -kPosMax, kPosMax);
+    }
+    if (v.contains("limit_plus")) {
+        a.limitPlus =
+            Reader::Integer(v["limit_plus"], Reader::Join(place, "limit_plus"), -kPosMax, kPosMax);
+    }
+    if (a.limitMinus >= a.limitPlus) {
+        throw Fault{place, "limit_minus must lie below limit_plus"};
+    }
+    if (v.contains("near_home")) {
+        ReadPair(v["near_home"], Reader::Join(place, "near_home"), a.nearHomeLow, a.nearHomeHigh);
+    }
+    if (v.contains("home")) {
+        ReadPair(v["home"], Reader::Join(place, "home"), a.homeLow, a.homeHigh);
+    }
+    if (v.contains("index_every")) {
+        a.indexEvery =
+            Reader::Integer(v["index_every"], Reader::Join(place, "index_every"), 1, kPosMax);
+    }
+    if (v.contains("levels")) {
+        ReadLevels(v["levels"], Reader::Join(place, "levels"), a);
+    }
+    if (v.contains("alarm")) {
+        a.alarm = ReadBool(v["alarm"], Reader::Join(place, "alarm"));
+    }
+    if (v.contains("emergency")) {
+        a.emergency = ReadBool(v["emergency"], Reader::Join(place, "emergency"));
+    }
+    if (v.contains("position")) {
+        a.position =
+            Reader::Integer(v["position"], Reader::Join(place, "position"), -kPosMax, kPosMax);
+    }
+}
+
+SimConfig Parse(const json& doc) {
+    SimConfig config;
+    Reader::OnlyKeys(doc, "", {"modules"});
+    if (!doc.contains("modules") || !doc["modules"].is_array()) {
+        throw Fault{"modules", "expected an array of modules"};
+    }
+    const json& modules = doc["modules"];
+    if (modules.size() > 8) {
+        throw Fault{"modules", "at most 8 modules"};
+    }
+    std::set<int64_t> slots;
+    for (size_t m = 0; m < modules.size(); ++m) {
+        std::string place = "modules[" + std::to_string(m) + "]";
+        const json& mv = modules[m];
+        Reader::OnlyKeys(mv, place, {"slot", "card_id", "axes"});
+        if (!mv.contains("slot")) {
+            throw Fault{place, "missing slot"};
+        }
+        ModuleConfig module;
+        int64_t slot = Reader::Integer(mv["slot"], place + ".slot", 0, 7);
+        if (!slots.insert(slot).second) {
+            throw Fault{place + ".slot", "slot " + std::to_string(slot) + " is used twice"};
+        }
+        module.slot = static_cast<uint8_t>(slot);
+        module.cardId =
+            mv.contains("card_id")
+                ? static_cast<uint8_t>(Reader::Integer(mv["card_id"], place + ".card_id", 0, 255))
+                : module.slot;
+        if (mv.contains("axes")) {
+            const json& axes = mv["axes"];
+            if (!axes.is_array() || axes.size() > 4) {
+                throw Fault{place + ".axes", "expected an array of at most 4 axes"};
+            }
+            for (size_t a = 0; a < axes.size(); ++a) {
+                ReadAxis(axes[a], place + ".axes[" + std::to_string(a) + "]", module.axes[a]);
+            }
+        }
+        config.modules.push_back(module);
+    }
+    return config;
+}
+
+}  // namespace
+
+SimConfig SimConfig::BuiltIn() {
+    SimConfig c;
+    for (uint8_t slot : {1, 3}) {
+        ModuleConfig m;
+        m.slot = slot;
+        m.cardId = slot;
+        c.modules.push_back(m);
+    }
+    return c;
+}
+
+SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
+    std::string prefix = std::string(source) + ": ";
+    SimConfig failed;
+    try {
+        return Parse(json::parse(text));
+    } catch (const json::parse_error& e) {
+        // The library's text carries the line and column; drop its "[json.exception...] ".
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) {
+            what = what.substr(p + 2);
+        }
+        failed.error = prefix + what;
+    } catch (const Fault& f) {
+        failed.error = prefix + (f.place.empty() ? "document" : f.place) + ": " + f.what;
+    }
+    return failed;
+}
+
+SimConfig SimConfig::FromEnvironment() {
+    const char* path = std::getenv("KV4MX_SIM_CONFIG");
+    if (path == nullptr || *path == '\0') {
+        return BuiltIn();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SimConfig failed;
+        failed.error = std::string(path) + ": cannot be read";
+        return failed;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return FromJson(text.str(), path);
+}
+
+}  // namespace sim
