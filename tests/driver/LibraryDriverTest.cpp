@@ -1,0 +1,55 @@
+#include "driver/LibraryDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pavo {
+namespace {
+
+TEST(LibraryDriver, RoundTripThroughTheSimulatorLibrary) {
+    std::string error = "stale";
+    auto driver = LibraryDriver::Open(PAVO_SIM_LIBRARY, error);
+    ASSERT_NE(nullptr, driver) << error;
+    EXPECT_EQ("", error);
+
+    int16_t count = 0;
+    ASSERT_EQ(0, driver->kv4mx_scan(&count, 0));
+    EXPECT_EQ(2, count);
+    kv4mx_cardinfo info{};
+    ASSERT_EQ(0, driver->kv4mx_get_cardinfo(1, &info, 0));
+    EXPECT_EQ(3, info.slot);
+    EXPECT_EQ(-202, driver->kv4mx_get_cardinfo(2, &info, 0));
+
+    ASSERT_EQ(0, driver->kv4mx_open_all());
+    ASSERT_EQ(0, driver->kv4mx_set_cmdcounter(3, 4, -4321));
+    int32_t value = 0;
+    ASSERT_EQ(0, driver->kv4mx_get_cmdcounter(3, 4, &value));
+    EXPECT_EQ(-4321, value);
+    kv4mx_range range{};
+    ASSERT_EQ(0, driver->kv4mx_get_range_settings(1, 1, &range));
+    EXPECT_EQ(4000000, range.max_speed);
+    EXPECT_EQ(-201, driver->kv4mx_reset(2));  // the empty slot between the two modules
+    EXPECT_EQ(0, driver->kv4mx_close_all());
+    EXPECT_EQ(-102, driver->kv4mx_get_cmdcounter(3, 4, &value));
+}
+
+TEST(LibraryDriver, RefusesALibraryLackingAnEntryAndNamesIt) {
+    std::string error;
+    auto driver = LibraryDriver::Open(PAVO_PARTIAL_LIBRARY, error);
+    EXPECT_EQ(nullptr, driver);
+    EXPECT_NE(std::string::npos, error.find("kv4mx_change_p")) << error;
+    // Only the missing entry is named.
+    EXPECT_EQ(std::string::npos, error.find("kv4mx_scan")) << error;
+    EXPECT_EQ(std::string::npos, error.find("kv4mx_change_p_missing")) << error;
+}
+
+TEST(LibraryDriver, SaysWhyALibraryCannotBeOpened) {
+    std::string error;
+    auto driver = LibraryDriver::Open("/nonexistent/libkv4mx_nothing.so", error);
+    EXPECT_EQ(nullptr, driver);
+    EXPECT_NE(std::string::npos, error.find("libkv4mx_nothing.so")) << error;
+}
+
+}  // namespace
+}  // namespace pavo
