@@ -1,12 +1,17 @@
 #include "platform/IconImage.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace pf {
 
 QImage IconImage::Render(int resource, QSize size) {
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(resource));
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(resource);
+    if (!QFile::exists(path)) {
+        return {};
+    }
+    QSvgRenderer renderer(path);
     if (!renderer.isValid()) {
         return {};
     }

@@ -93,13 +93,11 @@ void PainterDC::DrawFocusRect(const Rect& r) {
     if (r.Width() <= 0 || r.Height() <= 0) {
         return;
     }
-    // Every other pixel of the frame, inverted, so a second call takes it away again.
-    painter_.save();
-    painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const QColor white(255, 255, 255);
+    // Every other pixel of the frame, starting at the top-left corner.
+    const QColor dots(0, 0, 0);
     auto dot = [&](int x, int y) {
         if (((x - r.left) + (y - r.top)) % 2 == 0) {
-            painter_.fillRect(QRect(x, y, 1, 1), white);
+            painter_.fillRect(QRect(x, y, 1, 1), dots);
         }
     };
     for (int x = r.left; x < r.right; ++x) {
@@ -114,7 +112,6 @@ void PainterDC::DrawFocusRect(const Rect& r) {
             dot(r.right - 1, y);
         }
     }
-    painter_.restore();
 }
 
 QImage PainterDC::DibToImage(const uint8_t* info, const uint8_t* bits) {

@@ -47,11 +47,17 @@ void VirtualClock::Advance(uint64_t ms) {
         next->due += next->period;
         std::function<void()> fire = next->fire;
         if (observer_) {
+            reported_ = now_;
             observer_(now_);
         }
         fire();
     }
     now_ = std::max(now_, target);
+    // The clock also stands still at the end of the stretch, so a follower catches up.
+    if (observer_ && reported_ != now_) {
+        reported_ = now_;
+        observer_(now_);
+    }
 }
 
 }  // namespace pf

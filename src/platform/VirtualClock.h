@@ -22,7 +22,7 @@ public:
     void StopAll(Owner owner);
     bool HasTimers() const { return !timers_.empty(); }
     void Advance(uint64_t ms);
-    void Reset() { now_ = 0; }
+    void Reset() { now_ = reported_ = 0; }
     void SetObserver(std::function<void(uint64_t)> observer) { observer_ = std::move(observer); }
 
 private:
@@ -35,6 +35,7 @@ private:
         std::function<void()> fire;
     };
     uint64_t now_ = 0;
+    uint64_t reported_ = 0;  // the time the observer last heard
     uint64_t nextOrder_ = 0;
     std::vector<Timer> timers_;
     std::function<void(uint64_t)> observer_;

@@ -21,7 +21,8 @@ public:
     static uint64_t NowMs();
     // Moves the clock forward by `ms`, firing every timer that falls due on the way. Before
     // each firing the clock stands at the timer's due time and `onStep` (if set) is called
-    // with it, so a simulator can be moved to the same moment.
+    // with it, so a simulator can be moved to the same moment; it is called once more with
+    // the final time when the clock ends past the last firing.
     static void Advance(uint64_t ms);
     static void SetStepObserver(std::function<void(uint64_t nowMs)> onStep);
 };
