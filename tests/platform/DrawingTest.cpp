@@ -21,36 +21,38 @@ constexpr pf::Color kRed{255, 0, 0};
 constexpr pf::Color kBlue{0, 0, 255};
 
 TEST(DeviceContext, FramesFollowTheClassicEdges) {
-    pf::ImageDC dc(10, 8);
+    pf::ImageDC image(10, 8);
+    pf::DC& dc = image.Dc();
     dc.Draw3dRect({1, 1, 9, 7}, kRed, kBlue);
-    EXPECT_EQ(dc.Pixel(1, 1), kRed);
-    EXPECT_EQ(dc.Pixel(7, 1), kRed) << "top edge stops one short of the right";
-    EXPECT_EQ(dc.Pixel(8, 1), kBlue) << "the right edge owns the top-right corner";
-    EXPECT_EQ(dc.Pixel(1, 5), kRed);
-    EXPECT_EQ(dc.Pixel(1, 6), kBlue) << "the bottom edge owns the bottom-left corner";
-    EXPECT_EQ(dc.Pixel(8, 6), kBlue);
-    EXPECT_EQ(dc.Pixel(2, 2), kWhite) << "inside stays";
-    EXPECT_EQ(dc.Pixel(9, 7), kWhite) << "right and bottom are exclusive";
+    EXPECT_EQ(image.Pixel(1, 1), kRed);
+    EXPECT_EQ(image.Pixel(7, 1), kRed) << "top edge stops one short of the right";
+    EXPECT_EQ(image.Pixel(8, 1), kBlue) << "the right edge owns the top-right corner";
+    EXPECT_EQ(image.Pixel(1, 5), kRed);
+    EXPECT_EQ(image.Pixel(1, 6), kBlue) << "the bottom edge owns the bottom-left corner";
+    EXPECT_EQ(image.Pixel(8, 6), kBlue);
+    EXPECT_EQ(image.Pixel(2, 2), kWhite) << "inside stays";
+    EXPECT_EQ(image.Pixel(9, 7), kWhite) << "right and bottom are exclusive";
 
     dc.FrameRect({0, 0, 3, 3}, kBlue);
-    EXPECT_EQ(dc.Pixel(0, 0), kBlue);
-    EXPECT_EQ(dc.Pixel(2, 2), kBlue);
+    EXPECT_EQ(image.Pixel(0, 0), kBlue);
+    EXPECT_EQ(image.Pixel(2, 2), kBlue);
 
     dc.FillSolidRect({4, 3, 6, 5}, kRed);
-    EXPECT_EQ(dc.Pixel(4, 3), kRed);
-    EXPECT_EQ(dc.Pixel(5, 4), kRed);
-    EXPECT_EQ(dc.Pixel(6, 4), kWhite);
+    EXPECT_EQ(image.Pixel(4, 3), kRed);
+    EXPECT_EQ(image.Pixel(5, 4), kRed);
+    EXPECT_EQ(image.Pixel(6, 4), kWhite);
 }
 
 TEST(DeviceContext, TheFocusRectangleIsDotted) {
-    pf::ImageDC dc(8, 6);
+    pf::ImageDC image(8, 6);
+    pf::DC& dc = image.Dc();
     dc.DrawFocusRect({0, 0, 8, 6});
-    EXPECT_EQ(dc.Pixel(0, 0), (pf::Color{0, 0, 0}));
-    EXPECT_EQ(dc.Pixel(1, 0), kWhite);
-    EXPECT_EQ(dc.Pixel(2, 0), (pf::Color{0, 0, 0}));
-    EXPECT_EQ(dc.Pixel(0, 1), kWhite);
-    EXPECT_EQ(dc.Pixel(0, 2), (pf::Color{0, 0, 0}));
-    EXPECT_EQ(dc.Pixel(3, 3), kWhite);
+    EXPECT_EQ(image.Pixel(0, 0), (pf::Color{0, 0, 0}));
+    EXPECT_EQ(image.Pixel(1, 0), kWhite);
+    EXPECT_EQ(image.Pixel(2, 0), (pf::Color{0, 0, 0}));
+    EXPECT_EQ(image.Pixel(0, 1), kWhite);
+    EXPECT_EQ(image.Pixel(0, 2), (pf::Color{0, 0, 0}));
+    EXPECT_EQ(image.Pixel(3, 3), kWhite);
 }
 
 // A 3 x 2 palettized bitmap: header, palette (blue, green, red, 0), bottom row first.
@@ -104,29 +106,32 @@ TEST(DeviceContext, PalettizedBitmapsAreCopiedUnscaledTopRowUp) {
         const uint8_t two = bpp == 1 ? 0 : 2;
         const pf::Color twoColour = bpp == 1 ? pf::Color{0, 0, 0} : kBlue;
         const Dib dib = MakeDib(bpp, {{1, 0, two}, {0, 1, 1}});
-        pf::ImageDC dc(6, 5);
+        pf::ImageDC image(6, 5);
+        pf::DC& dc = image.Dc();
         dc.DrawDib(2, 1, dib.info.data(), dib.bits.data());
-        EXPECT_EQ(dc.Pixel(2, 1), kRed);
-        EXPECT_EQ(dc.Pixel(3, 1), (pf::Color{0, 0, 0}));
-        EXPECT_EQ(dc.Pixel(4, 1), twoColour);
-        EXPECT_EQ(dc.Pixel(2, 2), (pf::Color{0, 0, 0}));
-        EXPECT_EQ(dc.Pixel(4, 2), kRed);
-        EXPECT_EQ(dc.Pixel(5, 2), kWhite) << "unscaled";
-        EXPECT_EQ(dc.Pixel(2, 3), kWhite);
+        EXPECT_EQ(image.Pixel(2, 1), kRed);
+        EXPECT_EQ(image.Pixel(3, 1), (pf::Color{0, 0, 0}));
+        EXPECT_EQ(image.Pixel(4, 1), twoColour);
+        EXPECT_EQ(image.Pixel(2, 2), (pf::Color{0, 0, 0}));
+        EXPECT_EQ(image.Pixel(4, 2), kRed);
+        EXPECT_EQ(image.Pixel(5, 2), kWhite) << "unscaled";
+        EXPECT_EQ(image.Pixel(2, 3), kWhite);
     }
 }
 
 TEST(DeviceContext, ABitmapItCannotReadIsNotDrawn) {
     Dib dib = MakeDib(8, {{1}});
     dib.info[16] = 1;  // compressed
-    pf::ImageDC dc(2, 2);
+    pf::ImageDC image(2, 2);
+    pf::DC& dc = image.Dc();
     dc.DrawDib(0, 0, dib.info.data(), dib.bits.data());
     dc.DrawDib(0, 0, nullptr, nullptr);
-    EXPECT_EQ(dc.Pixel(0, 0), kWhite);
+    EXPECT_EQ(image.Pixel(0, 0), kWhite);
 }
 
 TEST(DeviceContext, TextIsMeasuredWrappedAndDrawnInItsColour) {
-    pf::ImageDC dc(200, 100);
+    pf::ImageDC image(200, 100);
+    pf::DC& dc = image.Dc();
     dc.SetTransparentBackground();
     const pf::Rect area{10, 20, 70, 90};
     const uint32_t flags = pf::dt::Center | pf::dt::WordBreak;
@@ -147,12 +152,32 @@ TEST(DeviceContext, TextIsMeasuredWrappedAndDrawnInItsColour) {
     int reddish = 0;
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 80; ++x) {
-            const pf::Color p = dc.Pixel(x, y);
+            const pf::Color p = image.Pixel(x, y);
             reddish += (p.r > 200 && p.g < 120 && p.b < 120) ? 1 : 0;
         }
     }
     EXPECT_GT(reddish, 10);
-    EXPECT_EQ(dc.Pixel(150, 80), kWhite) << "transparent: nothing behind the text";
+}
+
+TEST(DeviceContext, OnlyAnOpaqueBackgroundShowsBehindText) {
+    auto whiteBehind = [](bool transparent) {
+        const pf::Color green{0, 255, 0};
+        pf::ImageDC image(100, 30, green);
+        pf::DC& dc = image.Dc();
+        if (transparent) {
+            dc.SetTransparentBackground();
+        }
+        dc.DrawText("I I", {0, 0, 100, 30}, kRed, pf::dt::SingleLine);
+        int white = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                white += image.Pixel(x, y) == kWhite ? 1 : 0;
+            }
+        }
+        return white;
+    };
+    EXPECT_EQ(whiteBehind(true), 0);
+    EXPECT_GT(whiteBehind(false), 10);
 }
 
 TEST(SystemColours, FormTheButtonRampFromShadowToHighlight) {
@@ -180,13 +205,14 @@ TEST(Icons, LoadAtTheAskedSizeAndOnlyWhenTheyExist) {
     EXPECT_TRUE(moved.IsValid());
     EXPECT_EQ(pf::Icon::Load(132, 48, 20).Width(), 48);
 
-    pf::ImageDC dc(40, 40, {255, 0, 255});
+    pf::ImageDC image(40, 40, {255, 0, 255});
+    pf::DC& dc = image.Dc();
     dc.DrawIcon(4, 4, moved);
     int changed = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 4 && x < 36 && y >= 4 && y < 36;
-            const bool painted = dc.Pixel(x, y) != pf::Color{255, 0, 255};
+            const bool painted = image.Pixel(x, y) != pf::Color{255, 0, 255};
             EXPECT_TRUE(inside || !painted) << x << "," << y;
             changed += painted ? 1 : 0;
         }
