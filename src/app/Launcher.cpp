@@ -1,0 +1,204 @@
+#include "app/Launcher.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/AppModeWindows.h"
+#include "core/PavoApp.h"
+#include "driver/LibraryDriver.h"
+#include "platform/App.h"
+#include "platform/Dialog.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Disk.h"
+#include "platform/VirtualTime.h"
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "kv4mx-pavo";
+constexpr const char* kSimLibrary = "libkv4mx_sim.so";
+
+// The start window's buttons and the picture each mode window is saved to.
+struct ModeShot {
+    int button;
+    const char* file;
+};
+constexpr ModeShot kModeShots[] = {
+    {1000, "configuration.png"},
+    {1001, "basic-operation.png"},
+    {1002, "interpolation.png"},
+};
+constexpr const char* kStartShot = "start.png";
+
+fs::path ExecutableFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+std::unique_ptr<LibraryDriver> OpenDriver(const std::string& path, std::ostream& err) {
+    std::string error;
+    auto driver = LibraryDriver::Open(path, error);
+    if (!driver)
+        err << kProgram << ": cannot use the driver library " << path << ": " << error << "\n";
+    return driver;
+}
+
+}  // namespace
+
+std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>& args,
+                                                 std::string& error) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string* value = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--driver")
+            value = &options.driverPath;
+        if (arg == "--disk")
+            value = &options.diskFolder;
+        if (arg == "--screenshot")
+            value = &options.screenshotFolder;
+        if (value == nullptr) {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        *value = args[++i];
+    }
+    return options;
+}
+
+void Launcher::PrintUsage(std::ostream& out) {
+    out << "Usage: " << kProgram << " [options]\n"
+        << "Set-up and test utility for kv4mx motion modules.\n\n"
+        << "  --driver PATH      driver library exporting the kv4mx entries\n"
+        << "                     (default: the simulated modules, " << kSimLibrary << ")\n"
+        << "  --disk DIR         host folder holding the controller's disk\n"
+        << "                     (default: " << pf::Disk::DefaultRoot().string() << ")\n"
+        << "  --screenshot DIR   render every window to a PNG file in DIR and exit\n"
+        << "                     (needs no display)\n"
+        << "  --help             show this text\n";
+}
+
+std::string Launcher::DefaultDriverPath() {
+    std::vector<fs::path> candidates;
+#ifdef PAVO_BUILD_LIBDIR
+    candidates.push_back(fs::path(PAVO_BUILD_LIBDIR) / kSimLibrary);
+#endif
+#ifdef PAVO_INSTALL_LIBDIR
+    candidates.push_back(fs::path(PAVO_INSTALL_LIBDIR) / kSimLibrary);
+#endif
+    const fs::path here = ExecutableFolder();
+    if (!here.empty()) {
+        candidates.push_back(here / kSimLibrary);
+        candidates.push_back(here.parent_path() / "lib" / kSimLibrary);
+    }
+    std::error_code ec;
+    for (const fs::path& p : candidates) {
+        if (fs::is_regular_file(p, ec))
+            return p.string();
+    }
+    // Not found anywhere: let the loader look it up by name and say why it failed.
+    return kSimLibrary;
+}
+
+bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string& folder,
+                               std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        err << kProgram << ": cannot create the folder " << folder << ": " << ec.message() << "\n";
+        return false;
+    }
+    auto driver = OpenDriver(driverPath, err);
+    if (!driver)
+        return false;
+
+    int saved = 0;
+    const auto save = [&](const pf::Dialog& dialog, const char* file) {
+        const fs::path png = fs::path(folder) / file;
+        if (dialog.SaveScreenshot(png)) {
+            ++saved;
+        } else {
+            err << kProgram << ": cannot write " << png.string() << "\n";
+        }
+    };
+    AppModeWindows windows;
+    PavoApp app(*driver, &windows);
+    pf::RunInNextModal([&](pf::Dialog& start) {
+        pf::ProcessEvents();
+        save(start, kStartShot);
+        for (const ModeShot& shot : kModeShots) {
+            pf::RunInNextModal([&](pf::Dialog& mode) {
+                pf::ProcessEvents();
+                save(mode, shot.file);
+                mode.EndDialog(pf::IDCANCEL);
+            });
+            start.SendClick(shot.button);
+        }
+        start.EndDialog(pf::IDCANCEL);
+    });
+    app.InitInstance();
+    const int expected = 1 + static_cast<int>(std::size(kModeShots));
+    if (saved != expected) {
+        err << kProgram << ": " << saved << " of " << expected << " windows were saved\n";
+    }
+    return saved == expected;
+}
+
+int Launcher::Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string error;
+    const auto options = Parse(args, error);
+    if (!options) {
+        std::cerr << kProgram << ": " << error << "\n";
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    if (options->help) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+
+    const bool screenshots = !options->screenshotFolder.empty();
+    pf::Platform platform(argc, argv, screenshots);
+    if (!platform.IsUsable()) {
+        std::cerr << kProgram
+                  << ": no display can be reached; use --screenshot DIR to render the windows "
+                     "to PNG files instead\n";
+        return 1;
+    }
+    try {
+        pf::ValidateResources();
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": the program's resources are damaged: " << e.what() << "\n";
+        return 1;
+    }
+    if (!options->diskFolder.empty())
+        pf::Disk::SetRoot(options->diskFolder);
+    const std::string driverPath =
+        options->driverPath.empty() ? DefaultDriverPath() : options->driverPath;
+
+    if (screenshots)
+        return SaveScreenshots(driverPath, options->screenshotFolder, std::cerr) ? 0 : 1;
+
+    auto driver = OpenDriver(driverPath, std::cerr);
+    if (!driver)
+        return 1;
+    AppModeWindows windows;
+    PavoApp app(*driver, &windows);
+    app.InitInstance();
+    return 0;
+}
+
+}  // namespace pavo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pavo {
+
+// The program's top level: reads its options, prepares the toolkit, the controller's disk
+// and the driver library, then runs the application. Only the launcher reads options; the
+// windows read none.
+class Launcher {
+public:
+    struct Options {
+        bool help = false;
+        std::string driverPath;        // empty: the simulated modules
+        std::string diskFolder;        // empty: the default folder
+        std::string screenshotFolder;  // empty: show the windows instead
+    };
+
+    // The options of `args` (without the program name); nothing, and `error` set, when they
+    // cannot be used.
+    static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
+    static void PrintUsage(std::ostream& out);
+
+    // The driver library used when none is named: the simulated modules' library, looked for
+    // in the build tree, where it is installed, then beside the executable.
+    static std::string DefaultDriverPath();
+
+    // The whole program; returns its exit status.
+    static int Main(int argc, char** argv);
+
+    // Runs the application over the driver at `driverPath`, rendering each window to a PNG
+    // in `folder` (start window, then the three mode windows). True when every one was saved.
+    static bool SaveScreenshots(const std::string& driverPath, const std::string& folder,
+                                std::ostream& err);
+};
+
+}  // namespace pavo

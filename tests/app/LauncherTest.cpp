@@ -1,0 +1,88 @@
+#include "app/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Launcher, ParsesItsOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        Launcher::Options options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, true, {}, ""},
+        {{"--help"}, true, {true, "", "", ""}, ""},
+        {{"--driver", "/x/lib.so", "--disk", "/d"}, true, {false, "/x/lib.so", "/d", ""}, ""},
+        {{"--screenshot", "shots"}, true, {false, "", "", "shots"}, ""},
+        {{"--driver"}, false, {}, "--driver needs a value"},
+        {{"--disk", ""}, false, {}, "--disk needs a value"},
+        {{"--colour", "red"}, false, {}, "unknown option --colour"},
+        {{"shots"}, false, {}, "unknown option shots"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = Launcher::Parse(c.args, error);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        ASSERT_EQ(options.has_value(), c.ok) << what;
+        if (!c.ok) {
+            EXPECT_EQ(error, c.error) << what;
+            continue;
+        }
+        EXPECT_EQ(options->help, c.options.help) << what;
+        EXPECT_EQ(options->driverPath, c.options.driverPath) << what;
+        EXPECT_EQ(options->diskFolder, c.options.diskFolder) << what;
+        EXPECT_EQ(options->screenshotFolder, c.options.screenshotFolder) << what;
+    }
+}
+
+TEST(Launcher, UsageNamesEveryOption) {
+    std::ostringstream out;
+    Launcher::PrintUsage(out);
+    for (const char* option : {"--driver PATH", "--disk DIR", "--screenshot DIR", "--help"}) {
+        EXPECT_NE(out.str().find(option), std::string::npos) << option;
+    }
+}
+
+#ifdef PAVO_SIM_LIBRARY
+TEST(Launcher, DefaultDriverIsTheSimulatedModulesOfTheBuildTree) {
+    EXPECT_TRUE(fs::equivalent(Launcher::DefaultDriverPath(), PAVO_SIM_LIBRARY));
+}
+
+TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "pavo_shots";
+    fs::remove_all(folder);
+    std::ostringstream err;
+    EXPECT_TRUE(Launcher::SaveScreenshots(PAVO_SIM_LIBRARY, (folder / "new").string(), err))
+        << err.str();
+    for (const char* file :
+         {"start.png", "configuration.png", "basic-operation.png", "interpolation.png"}) {
+        const fs::path png = folder / "new" / file;
+        ASSERT_TRUE(fs::exists(png)) << file;
+        EXPECT_GT(fs::file_size(png), 1000u) << file;
+    }
+    fs::remove_all(folder);
+}
+#endif
+
+TEST(Launcher, UnusableDriverLibraryIsNamedAndNothingIsSaved) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "pavo_shots_bad";
+    fs::remove_all(folder);
+    std::ostringstream err;
+    EXPECT_FALSE(Launcher::SaveScreenshots("/nonexistent/libnothing.so", folder.string(), err));
+    EXPECT_NE(err.str().find("/nonexistent/libnothing.so"), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pavo
