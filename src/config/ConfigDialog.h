@@ -14,7 +14,7 @@ namespace pavo {
 // configuration file. The working copy goes back into the card table (and to the module when
 // it changed) when another axis is selected, before a save and when the window closes.
 class ConfigDialog : public ModeDialog {
-  public:
+public:
     static constexpr int kTemplateId = 156;
     // Result of "To Interplation"; "To Basic Operation" ends with IDOK, "Return" with IDCANCEL.
     static constexpr int kToInterp = 6;
@@ -77,8 +77,9 @@ class ConfigDialog : public ModeDialog {
     // False while no axis is selected (the tree stayed empty): nothing is then loaded,
     // stored or sent, and every settings control is disabled.
     bool HasAxis() const { return hasAxis_; }
+    const ShadeButton& ServoButton() const { return servoButton_; }
 
-  protected:
+protected:
     bool OnInitDialog() override;
     void OnClicked(int id) override;
     void OnEditChange(int id) override;
@@ -86,7 +87,7 @@ class ConfigDialog : public ModeDialog {
     void OnTreeSelChanged(int id) override;
     void OnDestroy() override;
 
-  private:
+private:
     uint16_t Axis() const { return static_cast<uint16_t>(m_ActiveAxis & 0xFFFF); }
     void LoadWorkingCopy();
     void StoreWorkingCopy(uint32_t slot, uint32_t axis);
