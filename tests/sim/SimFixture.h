@@ -31,24 +31,19 @@ protected:
 
     // One value out of a reading entry of the driver, which must succeed.
     template <class T>
-    T Read(int16_t (pavo::SimDriver::*entry)(uint8_t, uint16_t, T*), uint16_t axis,
-           uint8_t slot = kSlot) {
+    T Read(int16_t (pavo::SimDriver::*entry)(uint8_t, uint16_t, T*), uint16_t axis) {
         T v{};
-        EXPECT_EQ(0, (drv().*entry)(slot, axis, &v));
+        EXPECT_EQ(0, (drv().*entry)(slot_, axis, &v));
         return v;
     }
-    int32_t Cmd(uint16_t axis, uint8_t slot = kSlot) {
-        return Read(&pavo::SimDriver::kv4mx_get_cmdcounter, axis, slot);
-    }
-    int32_t Enc(uint16_t axis, uint8_t slot = kSlot) {
-        return Read(&pavo::SimDriver::kv4mx_get_enccounter, axis, slot);
-    }
+    int32_t Cmd(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_cmdcounter, axis); }
+    int32_t Enc(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_enccounter, axis); }
     int32_t Speed(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_speed, axis); }
     int32_t Acc(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_acc, axis); }
     bool Done(uint16_t axis, uint16_t* status = nullptr) {
         uint8_t done = 0;
         uint16_t s = 0;
-        EXPECT_EQ(0, drv().kv4mx_motion_done(kSlot, axis, &done, &s));
+        EXPECT_EQ(0, drv().kv4mx_motion_done(slot_, axis, &done, &s));
         if (status != nullptr) {
             *status = s;
         }
@@ -56,7 +51,11 @@ protected:
     }
     uint16_t Inputs(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_di_status, axis); }
     uint16_t Errors(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_error_status, axis); }
-    void ServoOn(uint16_t axis) { ASSERT_EQ(0, drv().kv4mx_servo_on(kSlot, axis, 1, 1)); }
+    // The finish status once done; 0xFFFF while the axis still moves.
+    uint16_t Finish(uint16_t axis) {
+        uint16_t s = 0;
+        return Done(axis, &s) ? s : 0xFFFF;
+    }
     // Runs the clock 1 ms at a time until the axis is done; returns the time taken (ms), or
     // -1 after `limitMs`.
     int64_t RunUntilDone(uint16_t axis, int64_t limitMs = 600000) {
@@ -75,6 +74,7 @@ protected:
     }
 
     pavo::SimHarness sim_;
+    uint8_t slot_ = kSlot;  // the module the helpers read
 };
 
 }  // namespace simtest
