@@ -91,6 +91,18 @@ bool ParseSigned(std::string_view text, int32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Reads `text` as the edit of `check` reads it: unsigned (kept in the field's 32 bits) or
+// signed.
+bool ReadAs(std::string_view text, Check check, int32_t& value) {
+    if (!IsUnsigned(check))
+        return ParseSigned(text, value);
+    uint32_t number = 0;
+    if (!ParseUnsigned(text, number))
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
 // The edit's own notation: the unsigned edits show their value as unsigned, so a value
 // written into one always reads back as the same number.
 std::string FormatValue(int32_t value, Check check) {
@@ -208,26 +220,18 @@ bool InterpDialog::OnInitDialog() {
         ShowResult("kv4mx_get_cardinfo()");
     tree_.SelectRemembered(m_ActiveSlotNo, kNoAxis);
 
-    // No module to work on: show an empty disposition with everything that needs one
-    // disabled; the timer still runs so a module picked later is polled.
-    if (m_ActiveSlotNo == kNoSlot || TreeGetSelection(IDC_TREE) == 0) {
-        ShowAxisDisposition();
-        ApplyEnableRules();
-        m_TimerId = SetTimer(kStatusTimerId, kStatusTimerMs) ? kStatusTimerId : UINT32_MAX;
-        return true;
+    // With no module to work on, the window shows an empty disposition with everything that
+    // needs one disabled, and its timer still runs so a module picked later is polled.
+    if (m_ActiveSlotNo != kNoSlot && TreeGetSelection(IDC_TREE) != 0) {
+        LoadRecord();
+        if (m_MainAxis != 0 && !ReadRange())
+            return true;
+        if (!ReadServoStates())
+            return true;
+        RefreshControls();
+        if (m_MainAxis != 0)
+            CheckMainAxisRunning();
     }
-
-    if (Main())
-        Main()->GetInterpParams(m_ActiveSlotNo, m_Interp);
-    loaded_ = true;
-    m_MainAxis = static_cast<uint32_t>(m_Interp.mainAxis);
-    if (m_MainAxis != 0 && !ReadRange())
-        return true;
-    if (!ReadServoStates())
-        return true;
-    RefreshControls();
-    if (m_MainAxis != 0)
-        CheckMainAxisRunning();
     ShowAxisDisposition();
     ApplyEnableRules();
     m_TimerId = SetTimer(kStatusTimerId, kStatusTimerMs) ? kStatusTimerId : UINT32_MAX;
@@ -247,10 +251,7 @@ void InterpDialog::OnTreeSelChanged(int id) {
     ClearStatusPanes();
     if (loaded_ && Main())
         Main()->StoreInterpParams(previousSlot, m_Interp);
-    if (Main())
-        Main()->GetInterpParams(m_ActiveSlotNo, m_Interp);
-    loaded_ = true;
-    m_MainAxis = static_cast<uint32_t>(m_Interp.mainAxis);
+    LoadRecord();
     if (m_MainAxis != 0)
         ReadRange();
     ReadServoStates();
@@ -269,6 +270,13 @@ void InterpDialog::OnDestroy() {
         KillTimer(m_TimerId);
         m_TimerId = UINT32_MAX;
     }
+}
+
+void InterpDialog::LoadRecord() {
+    if (Main())
+        Main()->GetInterpParams(m_ActiveSlotNo, m_Interp);
+    loaded_ = true;
+    m_MainAxis = static_cast<uint32_t>(m_Interp.mainAxis);
 }
 
 bool InterpDialog::ReadRange() {
@@ -466,55 +474,39 @@ void InterpDialog::OnEditChange(int id) {
     if (rule == nullptr)
         return;
     int32_t& field = m_Interp.*rule->field;
-    const std::string text = GetItemText(id);
+    int32_t value = 0;
+    const bool isNumber = ReadAs(GetItemText(id), rule->check, value);
 
     // The check raised by our own write-back stores what it finds, so a value that does
     // not pass again (a range whose minimum lies above its maximum) cannot loop.
     if (restoringEdit_ == id) {
-        if (IsUnsigned(rule->check)) {
-            uint32_t value = 0;
-            if (ParseUnsigned(text, value))
-                field = static_cast<int32_t>(value);
-        } else {
-            int32_t value = 0;
-            if (ParseSigned(text, value))
-                field = value;
-        }
+        if (isNumber)
+            field = value;
         return;
     }
 
-    auto writeBack = [&](int32_t value) {
+    auto writeBack = [&](int32_t corrected) {
         pf::MessageBeep();
-        field = value;
         restoringEdit_ = id;
-        SetItemText(id, FormatValue(value, rule->check));
+        SetItemText(id, FormatValue(corrected, rule->check));
         restoringEdit_ = pf::kNoId;
-        field = value;
+        field = corrected;
     };
 
-    if (IsUnsigned(rule->check)) {
-        uint32_t value = 0;
-        if (!ParseUnsigned(text, value))
-            return writeBack(field);
-        const Bounds bounds = UnsignedBounds(m_Range, rule->check);
-        if (value > bounds.high)
-            return writeBack(static_cast<int32_t>(bounds.high));
-        if (value < bounds.low)
-            return writeBack(static_cast<int32_t>(bounds.low));
-        field = static_cast<int32_t>(value);
-        return;
-    }
-
-    int32_t value = 0;
-    if (!ParseSigned(text, value))
+    if (!isNumber)
         return writeBack(field);
-    if (rule->check == Check::Offset) {
-        if (value > std::numeric_limits<int16_t>::max()) {
+    if (IsUnsigned(rule->check)) {
+        const Bounds bounds = UnsignedBounds(m_Range, rule->check);
+        const auto number = static_cast<uint32_t>(value);
+        if (number > bounds.high)
+            return writeBack(static_cast<int32_t>(bounds.high));
+        if (number < bounds.low)
+            return writeBack(static_cast<int32_t>(bounds.low));
+    } else if (rule->check == Check::Offset) {
+        if (value > std::numeric_limits<int16_t>::max())
             return writeBack(std::numeric_limits<int16_t>::max());
-        }
-        if (value < std::numeric_limits<int16_t>::min()) {
+        if (value < std::numeric_limits<int16_t>::min())
             return writeBack(std::numeric_limits<int16_t>::min());
-        }
     } else if (value == std::numeric_limits<int32_t>::min()) {
         return writeBack(field);
     }

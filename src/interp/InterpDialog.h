@@ -114,6 +114,8 @@ private:
     void OnStop();
     void OnReset();
     void OnClear();
+    // The working copy of m_ActiveSlotNo's record from the card table; m_MainAxis follows.
+    void LoadRecord();
     // Reads the main axis's limits into m_Range; false when the driver refused.
     bool ReadRange();
     // Sets `moving` when the main axis is found still running.

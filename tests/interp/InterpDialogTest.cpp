@@ -181,6 +181,42 @@ TEST_F(InterpFixture, EmptyTreeOpensWithNothingSelectedAndCallsNothing) {
         kNoSlot);
 }
 
+TEST_F(InterpFixture, NoRememberedModuleOpensOnTheFirst) {
+    Table(1) = Record(0, 1, 0, 4, 8);
+    Run(
+        [&](D& d) {
+            EXPECT_EQ(d.m_ActiveSlotNo, 1u);
+            EXPECT_EQ(d.m_MainAxis, 4u);
+            pf::Robot::Click(d, D::IDC_CONST);
+        },
+        kNoSlot);
+    EXPECT_EQ(Table(1).accMode, 0);
+    EXPECT_TRUE(CardTable::EqualInterpParams(Table(kNoSlot), InterpParams{}));
+}
+
+TEST_F(InterpFixture, RememberedModuleMissingFromTheTreeLoadsNothingUntilOneIsPicked) {
+    Table(3) = Record(0, 1, 0, 1, 2);
+    Run(
+        [&](D& d) {
+            EXPECT_EQ(prompts.Texts(), (Strings{"Incorrect m_ActiveSlotNo or m_ActiveAxis"}));
+            EXPECT_EQ(d.m_ActiveSlotNo, 5u);
+            EXPECT_FALSE(d.IsItemEnabled(D::IDC_INTERP_MOVE));
+            d.SendClick(D::IDC_STOP);
+            Tick();
+            EXPECT_EQ(Calls(), "");
+            const pf::TreeItem slot3 =
+                d.TreeGetNextSiblingItem(D::IDC_TREE, d.TreeGetRootItem(D::IDC_TREE));
+            pf::Robot::PickTreeItem(d, D::IDC_TREE, slot3);
+            EXPECT_EQ(d.m_ActiveSlotNo, 3u);
+            EXPECT_EQ(d.m_MainAxis, 1u);
+            EXPECT_TRUE(d.IsItemEnabled(D::IDC_INTERP_MOVE));
+            pf::Robot::Click(d, D::IDC_ASYM);
+        },
+        5);
+    EXPECT_EQ(Table(3).accDecAsym, 1);
+    EXPECT_TRUE(CardTable::EqualInterpParams(Table(5), InterpParams{}));
+}
+
 // ---------------------------------------------------------------------------------------
 // Module selection
 
@@ -394,6 +430,8 @@ TEST_F(InterpFixture, DispositionStaysSoundUnderAnySequenceOfPicks) {
             ASSERT_TRUE(p.thirdAxis == 0 ||
                         (p.thirdAxis != p.mainAxis && p.thirdAxis != p.secondAxis));
             ASSERT_EQ(d.m_MainAxis, static_cast<uint32_t>(p.mainAxis));
+            // Linear 3D: the move needs all three axes.
+            ASSERT_EQ(d.IsItemEnabled(D::IDC_INTERP_MOVE), p.thirdAxis != 0);
             ASSERT_EQ(Selected(D::IDC_MAIN_AXIS), nameOf(p.mainAxis));
             ASSERT_EQ(Selected(D::IDC_SECOND_AXIS), nameOf(p.secondAxis));
             ASSERT_EQ(Selected(D::IDC_THIRD_AXIS), nameOf(p.thirdAxis));
