@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/FileFaults.h"
+
 namespace pf {
 
 namespace fs = std::filesystem;
@@ -117,7 +119,7 @@ bool Disk::Delete(std::string_view path) {
 bool Disk::Rename(std::string_view from, std::string_view to) {
     const auto source = Map(from);
     const auto target = Map(to);
-    if (!source || !target) {
+    if (!source || !target || FileFaults::RenameFails()) {
         return false;
     }
     std::error_code ec;
@@ -145,7 +147,9 @@ bool File::CreateNew(std::string_view path) {
         }
     }
     // Truncated only once the lock is held, so a file another holder has open stays intact.
-    const int fd = ::open(mapped->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = FileFaults::CreateFails()
+                       ? -1
+                       : ::open(mapped->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         error_ = ErrnoText("cannot create", path);
         return false;
@@ -226,8 +230,10 @@ bool File::Write(const void* buffer, std::size_t size) {
     }
     const auto* in = static_cast<const char*>(buffer);
     std::size_t total = 0;
-    while (total < size) {
-        const ssize_t n = ::write(fd_, in + total, size - total);
+    // A disk that fills up takes only the part that still fits.
+    const std::size_t allowed = FileFaults::WriteAllowance(size);
+    while (total < allowed) {
+        const ssize_t n = ::write(fd_, in + total, allowed - total);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -236,6 +242,10 @@ bool File::Write(const void* buffer, std::size_t size) {
             return false;
         }
         total += static_cast<std::size_t>(n);
+    }
+    if (allowed < size) {
+        error_ = std::string("write error: ") + std::strerror(ENOSPC);
+        return false;
     }
     return true;
 }

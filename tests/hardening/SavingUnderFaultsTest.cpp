@@ -1,0 +1,213 @@
+// Saving the configuration file when the disk misbehaves: whatever goes wrong, the file the
+// controller had stays whole, the technician is told, and a later save works again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/AppModeWindows.h"
+#include "config/ConfigDialog.h"
+#include "core/MainDialog.h"
+#include "core/PavoApp.h"
+#include "platform/Disk.h"
+#include "platform/FileFaults.h"
+#include "platform/Robot.h"
+#include "platform/VirtualTime.h"
+#include "support/ManualClock.h"
+#include "support/PromptsRecorder.h"
+#include "support/RecordingDriver.h"
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCreateFailed = "Create the Configuration file failed";
+constexpr const char* kAccessFailed = "Access the Configuration file failed";
+constexpr std::size_t kRecord = 116;
+// Byte of the pulse mode of slot 1, axis X: record 1, first axis block.
+constexpr std::size_t kSlot1PulseMode = 1 * kRecord + 4;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The default file under the disk root, and whatever else a save left beside it.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class SavingUnderFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        disk = fs::path(::testing::TempDir()) / ("pavo_hardening_" + std::string(info->name()));
+        fs::remove_all(disk);
+        previousRoot = pf::Disk::Root();
+        pf::Disk::SetRoot(disk);
+        file = *pf::Disk::Map(kDefaultConfigPath);
+    }
+    void TearDown() override {
+        pf::FileFaults::Reset();
+        pf::Disk::SetRoot(previousRoot);
+        fs::remove_all(disk);
+    }
+
+    // Runs the program; `body` acts in the start window, which is then closed.
+    void RunApp(const std::function<void(MainDialog&)>& body) {
+        pf::RunInNextModal([&](pf::Dialog& start) {
+            body(dynamic_cast<MainDialog&>(start));
+            start.EndDialog(pf::IDCANCEL);
+        });
+        app.InitInstance();
+    }
+
+    // Opens the Axis Configuration window from the start window, on slot 1 axis X, and runs
+    // `body` in it; the window is then left with "Return".
+    void InConfigWindow(MainDialog& main, const std::function<void(pf::Dialog&)>& body) {
+        pf::RunInNextModal([&](pf::Dialog& d) {
+            body(d);
+            d.SendClick(pf::IDCANCEL);
+        });
+        main.SendClick(1000);
+    }
+
+    RecordingDriver driver;  // modules in slots 1 and 3
+    PromptsRecorder prompts;
+    ManualClock clock;
+    AppModeWindows windows;
+    PavoApp app{driver, &windows};
+    fs::path disk;
+    fs::path previousRoot;
+    fs::path file;
+};
+
+// Each fault strikes a save of a changed setting; the previous file must survive it whole.
+TEST_F(SavingUnderFaultsTest, EveryFaultKeepsThePreviousFileAndIsReported) {
+    struct Case {
+        const char* what;
+        std::function<void()> inject;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read-only folder", [] { pf::FileFaults::FailCreate(); }, kCreateFailed},
+        {"disk full from the first byte", [] { pf::FileFaults::FailWriteAfter(0); },
+         kAccessFailed},
+        {"disk full in the middle of a record",
+         [] { pf::FileFaults::FailWriteAfter(4 * kRecord + 10); }, kAccessFailed},
+        {"disk full at the last byte", [] { pf::FileFaults::FailWriteAfter(8 * kRecord - 1); },
+         kAccessFailed},
+        {"failure between write and rename", [] { pf::FileFaults::FailRename(); },
+         kAccessFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(disk);
+        std::vector<uint8_t> previous;
+        RunApp([&](MainDialog& main) {
+            main.SaveConfigFile(kDefaultConfigPath);
+            previous = ReadBytes(file);
+            ASSERT_EQ(previous.size(), 928u);
+            ASSERT_EQ(previous[kSlot1PulseMode], 0);
+
+            InConfigWindow(main, [&](pf::Dialog& d) {
+                pf::Robot::PickComboItem(d, ConfigDialog::kPulseMode, 4);
+                prompts.Clear();
+                c.inject();
+                pf::Robot::Click(d, ConfigDialog::kSaveConfig);
+                pf::FileFaults::Reset();
+                EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message});
+                EXPECT_EQ(ReadBytes(file), previous);
+                EXPECT_EQ(FilesIn(file.parent_path()),
+                          std::vector<std::string>{file.filename().string()});
+
+                // The fault gone, the same button saves the change.
+                prompts.Clear();
+                pf::Robot::Click(d, ConfigDialog::kSaveConfig);
+                EXPECT_TRUE(prompts.Texts().empty());
+                const auto saved = ReadBytes(file);
+                ASSERT_EQ(saved.size(), 928u);
+                EXPECT_EQ(saved[kSlot1PulseMode], 4);
+            });
+        });
+    }
+}
+
+// The next start reads the file the failed save left alone, without a message.
+TEST_F(SavingUnderFaultsTest, NextStartLoadsTheFileAFailedSaveKept) {
+    RunApp([&](MainDialog& main) {
+        main.Table().Record(3).axes[2].pulseMode = 3;
+        main.SaveConfigFile(kDefaultConfigPath);
+        main.Table().Record(3).axes[2].pulseMode = 5;
+        pf::FileFaults::FailWriteAfter(kRecord * 2);
+        main.SaveConfigFile(kDefaultConfigPath);
+        pf::FileFaults::Reset();
+    });
+    ASSERT_EQ(prompts.Texts(), std::vector<std::string>{kAccessFailed});
+    prompts.Clear();
+    RunApp([&](MainDialog& main) { EXPECT_EQ(main.Table().Record(3).axes[2].pulseMode, 3); });
+    EXPECT_TRUE(prompts.Texts().empty());
+}
+
+// A real limit of the kernel rather than an injected one: the process may not make a file
+// longer than 500 bytes, so the fifth record cannot be written.
+TEST_F(SavingUnderFaultsTest, FileSizeLimitOfTheSystemKeepsThePreviousFile) {
+    RunApp([&](MainDialog& main) {
+        main.SaveConfigFile(kDefaultConfigPath);
+        const auto previous = ReadBytes(file);
+        main.Table().Record(1).axes[0].pulseMode = 2;
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 500;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before {};
+        sigaction(SIGXFSZ, &ignore, &before);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        main.SaveConfigFile(kDefaultConfigPath);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &before, nullptr);
+
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kAccessFailed});
+        EXPECT_EQ(ReadBytes(file), previous);
+        EXPECT_EQ(FilesIn(file.parent_path()), std::vector<std::string>{file.filename().string()});
+    });
+}
+
+// The name the new contents are written under points at a device that is always full. The
+// save must neither write into the device nor give up the previous file.
+TEST_F(SavingUnderFaultsTest, NewFileNameLinkedToAFullDevice) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    RunApp([&](MainDialog& main) {
+        main.SaveConfigFile(kDefaultConfigPath);
+        const auto previous = ReadBytes(file);
+        // The name beside the file under which a save writes its new contents.
+        const fs::path link = file.string() + ".new";
+        fs::create_symlink("/dev/full", link);
+        main.Table().Record(1).axes[0].pulseMode = 2;
+        main.SaveConfigFile(kDefaultConfigPath);
+
+        ASSERT_EQ(prompts.Texts().size(), 1u);
+        EXPECT_TRUE(prompts.Texts()[0] == kCreateFailed || prompts.Texts()[0] == kAccessFailed)
+            << prompts.Texts()[0];
+        EXPECT_EQ(ReadBytes(file), previous);
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    });
+}
+
+}  // namespace
+}  // namespace pavo
