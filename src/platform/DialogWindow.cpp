@@ -167,7 +167,13 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
         case ControlKind::Edit: {
             auto* edit = new EditBox(text, this);
             edit->SetDigitsOnly((t.styles & style::Digits) != 0);
-            edit->setReadOnly((t.styles & style::ReadOnly) != 0);
+            if (t.styles & style::ReadOnly) {
+                // Shown on the face colour, so a display field does not look like an input.
+                edit->setReadOnly(true);
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                edit->setPalette(palette);
+            }
             edit->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             edit->setCursorPosition(edit->text().size());
             return edit;
@@ -302,12 +308,19 @@ void DialogWindow::AttachStatusBar(StatusBarWidget* bar) {
 
 bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
     StopTimer(id);
+    // A dialog that is ending ticks no more, even while a nested run keeps its loop from
+    // returning yet.
+    auto tick = [this, id] {
+        if (!owner_.IsEnding()) {
+            owner_.OnTimer(id);
+        }
+    };
     if (VirtualClock::Instance().enabled) {
-        VirtualClock::Instance().Start(&owner_, id, periodMs, [this, id] { owner_.OnTimer(id); });
+        VirtualClock::Instance().Start(&owner_, id, periodMs, tick);
         return true;
     }
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, id] { owner_.OnTimer(id); });
+    connect(timer, &QTimer::timeout, this, tick);
     timer->start(static_cast<int>(std::min<uint32_t>(periodMs, INT32_MAX)));
     timers_[id] = timer;
     return true;

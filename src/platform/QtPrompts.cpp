@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
 
 #include "platform/Disk.h"
 
@@ -13,9 +14,20 @@ namespace {
 QString ToQ(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// Off the screen nobody could answer a prompt: it would wait for ever.
+bool NobodyCanAnswer() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           QGuiApplication::platformName() == QLatin1String("minimal");
+}
 }  // namespace
 
 void QtPrompts::MessageBox(std::string_view text, std::string_view caption) {
+    if (NobodyCanAnswer()) {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, ToQ(caption), ToQ(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
@@ -49,6 +61,9 @@ std::string QtPrompts::ConvertFilter(std::string_view filter) {
 }
 
 std::optional<std::string> QtPrompts::FileOpen(const FileOpenRequest& request) {
+    if (NobodyCanAnswer()) {
+        return std::nullopt;  // as if cancelled
+    }
     QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

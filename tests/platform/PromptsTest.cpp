@@ -59,3 +59,17 @@ TEST(Prompts, ClassicFiltersBecomeTheToolkitsForm) {
 
 }  // namespace
 }  // namespace pavo
+
+namespace pavo {
+namespace {
+
+TEST(Prompts, TheRealOnesNeverWaitWhereNobodyCanAnswer) {
+    // The test runner is off the screen: a real prompt would wait for ever.
+    pf::SetPrompts(nullptr);
+    pf::MessageBox("shown on the error stream");
+    EXPECT_EQ(pf::FileOpenDialog({}), std::nullopt);
+    pf::MessageBeep();
+}
+
+}  // namespace
+}  // namespace pavo

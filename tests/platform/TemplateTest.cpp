@@ -110,9 +110,7 @@ TEST(Templates, EveryEmbeddedTemplateIsValidAndFoundByNumber) {
     EXPECT_NO_THROW(pf::ValidateResources());
     EXPECT_THROW(pf::FindDialogTemplate(4242), TemplateError);
     for (int id : {102, 156, 158, 160}) {
-        if (pf::HasImageResource(155)) {  // the artwork is embedded with the templates
-            EXPECT_EQ(pf::FindDialogTemplate(id).id, id);
-        }
+        EXPECT_EQ(pf::FindDialogTemplate(id).id, id);
     }
     EXPECT_FALSE(pf::HasImageResource(999));
 }

@@ -54,9 +54,19 @@ TEST(VirtualTimers, RestartingATimerReplacesItAndTheWindowTakesItsTimersAlong) {
         clock.Advance(10);
         EXPECT_EQ(d.Entries("timer").size(), 1u);
         EXPECT_EQ(d.SetTimer(0, 100), 0u) << "0 is no timer identifier";
+        d.KillTimer(1);
+        d.log.clear();
+        d.SetTimer(5, 1);  // raised to the shortest period there is, 10 ms
+        clock.Advance(9);
+        EXPECT_TRUE(d.log.empty());
+        clock.Advance(1);
+        EXPECT_EQ(d.log.size(), 1u);
+        d.KillTimer(5);
     });
+    dlg.log.clear();
+    RunModal<ProbeDialog>(dlg, [&](ProbeDialog& d) { d.SetTimer(1, 100); });
     clock.Advance(1000);  // the closed window's timer is gone
-    EXPECT_EQ(dlg.Entries("timer").size(), 1u);
+    EXPECT_EQ(dlg.Entries("timer").size(), 0u);
 }
 
 TEST(VirtualTimers, AModalOpenedFromATickRunsWhileTheOwnersTimerKeepsTicking) {
@@ -90,6 +100,18 @@ TEST(VirtualTimers, AModalOpenedFromATickRunsWhileTheOwnersTimerKeepsTicking) {
                                    "child tick 350", "owner tick 400", "child tick 400",
                                    "child tick 450", "child ended", "owner tick 600"));
     EXPECT_EQ(clock.NowMs(), 650u) << "the nested advance moved the clock for everyone";
+}
+
+TEST(VirtualTimers, ADialogThatEndedTicksNoMoreWhileTheClockRunsOn) {
+    ManualClock clock;
+    ProbeDialog dlg(kPlain);
+    dlg.onTimer = [](ProbeDialog& d, uint32_t) { d.EndDialog(4); };
+    const int result = RunModal<ProbeDialog>(dlg, [&](ProbeDialog& d) {
+        d.SetTimer(1, 10);
+        clock.Advance(100);  // ends at the first tick; the stretch goes on without it
+    });
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(dlg.Entries("timer").size(), 1u);
 }
 
 TEST(VirtualTimers, TheClockStartsAtZeroForEachManualClock) {
