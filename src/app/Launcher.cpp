@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/AppModeWindows.h"
+#include "app/ConsolePrompts.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
 #include "platform/App.h"
@@ -133,6 +134,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
             err << kProgram << ": cannot write " << png.string() << "\n";
         }
     };
+    ConsolePrompts prompts(err);  // nobody is there to close a message box
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
     pf::RunInNextModal([&](pf::Dialog& start) {

@@ -55,7 +55,9 @@ std::string Selected(const pf::Dialog& d, int tree) {
 class ChainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        disk = fs::path(::testing::TempDir()) / "pavo_e2e_disk";
+        disk = fs::path(::testing::TempDir()) /
+               (std::string("pavo_e2e_disk") + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(disk);
         previousRoot = pf::Disk::Root();
         pf::Disk::SetRoot(disk);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/Disk.h"
 
 namespace pavo {
 namespace {
@@ -61,8 +64,19 @@ TEST(Launcher, DefaultDriverIsTheSimulatedModulesOfTheBuildTree) {
 TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
     const fs::path folder = fs::path(::testing::TempDir()) / "pavo_shots";
     fs::remove_all(folder);
+    // A default configuration that fits no module: its message must not hold the run up.
+    const fs::path system = folder / "disk" / "System_Disk" / "TARSIL" / "System";
+    fs::create_directories(system);
+    std::ofstream(system / "KV4MX_Config.bin", std::ios::binary) << std::string(928, '\0');
+    const fs::path previousRoot = pf::Disk::Root();
+    pf::Disk::SetRoot(folder / "disk");
     std::ostringstream err;
     EXPECT_TRUE(Launcher::SaveScreenshots(PAVO_SIM_LIBRARY, (folder / "new").string(), err))
+        << err.str();
+    pf::Disk::SetRoot(previousRoot);
+    EXPECT_NE(err.str().find("kv4mx_Pavo: The Hardware configuration is not compatible with the "
+                             "Configuration file /  Please check the CARD ID in KV4MX Modules "),
+              std::string::npos)
         << err.str();
     for (const char* file :
          {"start.png", "configuration.png", "basic-operation.png", "interpolation.png"}) {

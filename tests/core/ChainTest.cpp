@@ -68,7 +68,9 @@ private:
 class ChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        disk = fs::path(::testing::TempDir()) / "pavo_chain_disk";
+        disk = fs::path(::testing::TempDir()) /
+               (std::string("pavo_chain_disk") + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(disk);
         fs::create_directories(disk);
         previousRoot = pf::Disk::Root();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
+#include "platform/Disk.h"
 #include "platform/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
@@ -14,11 +16,18 @@ namespace {
 
 class StartUpTest : public ::testing::Test {
 protected:
+    // An empty disk, so no configuration file of the machine's is loaded.
+    void SetUp() override {
+        previousRoot = pf::Disk::Root();
+        pf::Disk::SetRoot(std::filesystem::path(::testing::TempDir()) / "pavo_startup_empty_disk");
+    }
+    void TearDown() override { pf::Disk::SetRoot(previousRoot); }
     size_t CallCount(const char* name) const { return driver.CallsTo(name).size(); }
 
     RecordingDriver driver;
     PromptsRecorder prompts;
     PavoApp app{driver, nullptr};
+    std::filesystem::path previousRoot;
 };
 
 TEST_F(StartUpTest, NoModuleEndsWithItsMessageAndNoStartWindow) {
