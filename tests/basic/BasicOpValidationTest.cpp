@@ -158,5 +158,37 @@ TEST_F(BasicOpValidation, ReadingTheEditsBackTakesThemAsTheyStand) {
     });
 }
 
+// A corrected value is written once: it never bounces between two rules that refuse it.
+TEST_F(BasicOpValidation, MpgMinimumAboveTheSpeedRangeClampsOnceAtOpening) {
+    MotionParams& p = TableParams();
+    p.driveMode = 2;
+    p.mpgMaxFreq = 5000;
+    p.mpgRatio = 10000;
+    p.mpgMinSpeed = 100000000;  // above the highest speed, 4000000
+    Run([&](D& d) {
+        EXPECT_EQ(d.GetItemText(D::kEditV), "4000000");
+        EXPECT_EQ(d.m_Params.driveSpeed, 4000000);
+    });
+    EXPECT_EQ(prompts.Beeps(), 1);
+}
+
+TEST_F(BasicOpValidation, StoredSpeedBelowTheMpgMinimumIsRestoredOnce) {
+    // A driver that takes an MPG set-up with a drive velocity under the minimum.
+    TableParams().driveSpeed = 500;
+    Run([&](D& d) {
+        d.SendClick(D::kRadioMpg);
+        ASSERT_EQ(d.m_Params.driveMode, 2);
+        prompts.Clear();
+        pf::Robot::Type(d, D::kEditV, "\b");  // 50: below 1000, the stored 500 comes back
+        EXPECT_EQ(d.GetItemText(D::kEditV), "500");
+        EXPECT_EQ(d.m_Params.driveSpeed, 500);
+        EXPECT_EQ(prompts.Beeps(), 1);
+        // Leaving MPG shows the stored speed without a beep.
+        d.SendClick(D::kRadioContinuous);
+        EXPECT_EQ(d.GetItemText(D::kEditV), "500");
+        EXPECT_EQ(prompts.Beeps(), 1);
+    });
+}
+
 }  // namespace
 }  // namespace pavo::test

@@ -317,6 +317,27 @@ TEST_F(BasicOpWindow, FailedCardInfoIsShownAndTheRemainingModulesStayOut) {
     });
 }
 
+TEST_F(BasicOpWindow, RememberedAxisMissingFromTheTreeLeavesTheWindowWithoutAxis) {
+    const MotionParams before = TableParams(1, 1);
+    Run(
+        [&](D& d) {
+            EXPECT_EQ(prompts.Texts(),
+                      std::vector<std::string>{"Incorrect m_ActiveSlotNo or m_ActiveAxis"});
+            EXPECT_FALSE(d.HasAxis());
+            EXPECT_FALSE(d.IsItemEnabled(D::kButtonForward));
+            Tick();
+            EXPECT_EQ(Calls(), "");
+            // Picking an axis gives the window one.
+            pf::Robot::PickTreeItem(d, D::kTree, AxisItem(d, 0, 0));
+            EXPECT_TRUE(d.HasAxis());
+            EXPECT_EQ(d.m_ActiveSlotNo, 1u);
+            EXPECT_TRUE(d.IsItemEnabled(D::kButtonForward));
+        },
+        5, 1);
+    EXPECT_TRUE(CardTable::EqualMotionParams(TableParams(5, 1), MotionParams{}));
+    EXPECT_TRUE(CardTable::EqualMotionParams(TableParams(1, 1), before));
+}
+
 struct RuleCase {
     int32_t mode, profile, asym;
     bool moving;
