@@ -105,5 +105,25 @@ TEST_F(ConfigWindowTest, TypedLimitsReachTheModuleOnClose) {
     EXPECT_EQ(calls[0].args, (std::vector<int64_t>{1, 2, 3, 0, 1000, -42}));
 }
 
+// Limits outside the edits' ranges (possible from a foreign file) are corrected when shown,
+// so what the edits show is what will be stored.
+TEST_F(ConfigWindowTest, OutOfRangeStoredLimitsAreCorrectedWhenShown) {
+    SetStored(3, 1, [](AxisSettings& s) {
+        s.softLimitEnable = 1;
+        s.softLimitPlus = -5;
+        s.softLimitMinus = 7;
+    });
+    ConfigDialog dlg(3, 1);
+    Run(dlg, [&](ConfigDialog& d) {
+        EXPECT_EQ(d.GetItemText(ConfigDialog::kSoftLimitPlus), "0");
+        EXPECT_EQ(d.GetItemText(ConfigDialog::kSoftLimitMinus), "0");
+        EXPECT_EQ(d.m_AxisCfg.softLimitPlus, 0);
+        EXPECT_EQ(d.m_AxisCfg.softLimitMinus, 0);
+        EXPECT_EQ(prompts_.Beeps(), 2);
+    });
+    EXPECT_EQ(Stored(3, 1).softLimitPlus, 0);
+    EXPECT_EQ(Stored(3, 1).softLimitMinus, 0);
+}
+
 }  // namespace
 }  // namespace pavo::test
