@@ -259,6 +259,7 @@ TEST_F(BasicOpWindow, ModuleItemLandsOnItsXAxisAndTheSameItemChangesNothing) {
         pf::Robot::PickTreeItem(d, D::kTree, AxisItem(d, 1, 0));
         EXPECT_EQ(Calls(), "");
         EXPECT_EQ(d.GetItemText(D::kEditV), "50000");
+        EXPECT_EQ(TableParams(3, 1).driveSpeed, 777);  // nor stored back
     });
 }
 
