@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -20,12 +18,9 @@ struct Fault {
     std::string what;
 };
 
+// Checks of one value of the document; a fault names the place it was found.
 class Reader {
 public:
-    explicit Reader(std::string place) : place_(std::move(place)) {}
-
-    [[noreturn]] void Fail(const std::string& what) const { throw Fault{place_, what}; }
-
     static void OnlyKeys(const json& obj, const std::string& place,
                          std::initializer_list<std::string_view> keys) {
         if (!obj.is_object()) {
@@ -58,9 +53,6 @@ public:
         }
         return x;
     }
-
-private:
-    std::string place_;
 };
 
 constexpr int64_t kPosMax = 1000000000;  // machine positions are kept well inside 32 bits
