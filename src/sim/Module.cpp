@@ -138,41 +138,41 @@ int64_t Module::FilterPulses(const Axis& a, bool indexSignal) const {
 
 Module::Event Module::FindEvent(const Axis& a, int d, int64_t n, bool homing) const {
     Event ev;
-    auto consider = [&](int64_t k, uint16_t bits, bool stage, bool filtered) {
+    auto consider = [&](int64_t k, uint16_t bits, bool stage, int64_t delay) {
         if (k > 0 && k <= n && (ev.at == 0 || k < ev.at)) {
-            ev = Event{k, bits, stage, filtered};
+            ev = Event{k, bits, stage, delay};
         }
     };
     const AxisConfig& c = *a.config;
     const int rate = a.servo ? d * a.MotorSense() : 0;
-    const bool lmtFiltered = FilterPulses(a, false) > 0;
+    const int64_t lmtDelay = FilterPulses(a, false);
     int64_t limitEdge = d > 0 ? c.limitPlus : c.limitMinus + 1;
     consider(
         FirstActive([&](int64_t m) { return a.LimitActiveAt(d, m); }, a.mech, rate, n, {limitEdge}),
-        d > 0 ? finish::LimitPlus : finish::LimitMinus, false, lmtFiltered);
+        d > 0 ? finish::LimitPlus : finish::LimitMinus, false, lmtDelay);
     if ((a.setup.softEnable & (d > 0 ? 1 : 2)) != 0) {
         int64_t softRate = a.setup.softSource == 0x20 ? rate * a.EncoderFactor() : d;
         if (softRate * d > 0) {
             consider(FirstReach(a.SoftPosition(), softRate,
                                 d > 0 ? a.setup.softPlus : a.setup.softMinus, n),
-                     d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus, false, false);
+                     d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus, false, 0);
         }
     }
     if (homing) {
         if (a.homeStage == 1) {
             consider(FirstActive([&](int64_t m) { return a.NearHomeActiveAt(m); }, a.mech, rate, n,
                                  {c.nearHomeLow, c.nearHomeHigh + 1}),
-                     0, true, lmtFiltered);
+                     0, true, lmtDelay);
         } else if (a.homeStage == 2) {
             consider(FirstActive([&](int64_t m) { return a.HomeActiveAt(m); }, a.mech, rate, n,
                                  {c.homeLow, c.homeHigh + 1}),
-                     0, true, lmtFiltered);
+                     0, true, lmtDelay);
         } else if (a.homeStage == 3) {
             int64_t q = rate > 0 ? a.mech + 1 + FloorMod(-(a.mech + 1), c.indexEvery)
                                  : a.mech - 1 - FloorMod(a.mech - 1, c.indexEvery);
             consider(FirstActive([&](int64_t m) { return a.IndexActiveAt(m); }, a.mech, rate, n,
                                  {q, q + 1}),
-                     0, true, FilterPulses(a, true) > 0);
+                     0, true, FilterPulses(a, true));
         }
     }
     return ev;
@@ -218,8 +218,8 @@ void Module::StepSingle(int index) {
         }
         Output(a, a.direction, e.at);
         n -= e.at;
-        if (e.filtered) {
-            a.pendingPulses = FilterPulses(a, homing && a.homeStage == 3);
+        if (e.delay > 0) {
+            a.pendingPulses = e.delay;
             a.pendingBits = e.bits;
             a.pendingStage = e.stage;
         } else if (e.stage) {

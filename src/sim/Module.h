@@ -67,7 +67,7 @@ private:
         int64_t at = 0;  // 0: none
         uint16_t bits = 0;
         bool stage = false;  // a homing sensor: next stage rather than an end
-        bool filtered = false;
+        int64_t delay = 0;   // pulses an input filter holds the event back
     };
     Event FindEvent(const Axis& a, int direction, int64_t n, bool homing) const;
     void Output(Axis& a, int direction, int64_t n);
