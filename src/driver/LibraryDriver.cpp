@@ -13,10 +13,10 @@ std::unique_ptr<LibraryDriver> LibraryDriver::Open(const std::string& path, std:
     }
     Entries entries;
     std::string missing;
-#define PAVO_LIBRARY_RESOLVE(name, params, args)                                 \
+#define PAVO_LIBRARY_RESOLVE(name, params, args)                                   \
     entries.name = reinterpret_cast<decltype(entries.name)>(dlsym(handle, #name)); \
-    if (entries.name == nullptr) {                                               \
-        missing += missing.empty() ? #name : ", " #name;                         \
+    if (entries.name == nullptr) {                                                 \
+        missing += missing.empty() ? #name : ", " #name;                           \
     }
     KV4MX_ENTRIES(PAVO_LIBRARY_RESOLVE)
 #undef PAVO_LIBRARY_RESOLVE
@@ -29,10 +29,14 @@ std::unique_ptr<LibraryDriver> LibraryDriver::Open(const std::string& path, std:
     return std::unique_ptr<LibraryDriver>(new LibraryDriver(handle, entries));
 }
 
-LibraryDriver::~LibraryDriver() { dlclose(handle_); }
+LibraryDriver::~LibraryDriver() {
+    dlclose(handle_);
+}
 
 #define PAVO_LIBRARY_DEFINE(name, params, args) \
-    int16_t LibraryDriver::name params { return entries_.name args; }
+    int16_t LibraryDriver::name params {        \
+        return entries_.name args;              \
+    }
 KV4MX_ENTRIES(PAVO_LIBRARY_DEFINE)
 #undef PAVO_LIBRARY_DEFINE
 
