@@ -320,7 +320,25 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
         return true;
     }
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, tick);
+    // The toolkit does not fire a timer again while its own handler runs, but a tick may open
+    // a modal run during which the same timer must keep ticking. So the tick runs as a posted
+    // call, outside the timer's own firing; one waits at a time, as timer messages do, and
+    // a waiting one does nothing once the timer is killed.
+    connect(timer, &QTimer::timeout, this, [timer, tick] {
+        if (timer->property("tickWaiting").toBool()) {
+            return;
+        }
+        timer->setProperty("tickWaiting", true);
+        QMetaObject::invokeMethod(
+            timer,
+            [timer, tick] {
+                timer->setProperty("tickWaiting", false);
+                if (timer->isActive()) {
+                    tick();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     timer->start(static_cast<int>(std::min<uint32_t>(periodMs, INT32_MAX)));
     timers_[id] = timer;
     return true;
@@ -329,7 +347,9 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
 bool DialogWindow::StopTimer(uint32_t id) {
     bool found = VirtualClock::Instance().Stop(&owner_, id);
     if (const auto it = timers_.find(id); it != timers_.end()) {
-        delete it->second;
+        // Possibly from inside its own tick: stopped now, deleted once that has returned.
+        it->second->stop();
+        it->second->deleteLater();
         timers_.erase(it);
         found = true;
     }

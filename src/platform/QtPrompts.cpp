@@ -24,8 +24,12 @@ bool NobodyCanAnswer() {
 
 void QtPrompts::MessageBox(std::string_view text, std::string_view caption) {
     if (NobodyCanAnswer()) {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
+        if (caption.empty()) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        } else {
+            std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                         static_cast<int>(text.size()), text.data());
+        }
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, ToQ(caption), ToQ(text), QMessageBox::Ok,

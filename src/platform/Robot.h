@@ -10,7 +10,8 @@ namespace pf {
 class Robot {
 public:
     // Focuses the edit and types `keys` one by one (key press and release each); "\b" is
-    // Backspace. Characters an edit refuses are refused as they would be from a keyboard.
+    // Backspace, "\n" Enter. Characters an edit refuses are refused as they would be from a
+    // keyboard.
     static void Type(Dialog& dlg, int id, std::string_view keys);
     // Selects the whole text of the edit and deletes it with one key press.
     static void ClearEdit(Dialog& dlg, int id);

@@ -136,5 +136,45 @@ TEST(RealTimers, TickInsideTheModalLoop) {
     EXPECT_EQ(dlg.Entries("timer").size(), 3u);
 }
 
+TEST(RealTimers, AHandlerMayKillItsOwnTimer) {
+    ProbeDialog dlg(kPlain);
+    int first = 0;
+    dlg.onInit = [](ProbeDialog& d) {
+        d.SetTimer(1, 10);
+        d.SetTimer(2, 60);
+    };
+    dlg.onTimer = [&](ProbeDialog& d, uint32_t id) {
+        if (id == 1 && ++first == 2) {
+            EXPECT_TRUE(d.KillTimer(1));
+        }
+        if (id == 2) {
+            d.EndDialog(pf::IDOK);
+        }
+    };
+    EXPECT_EQ(dlg.DoModal(), pf::IDOK);
+    EXPECT_EQ(first, 2);
+}
+
+TEST(RealTimers, TheOwnerTicksOnWhileAModalItOpenedRuns) {
+    ProbeDialog owner(kPlain);
+    ProbeDialog child(kPlain);
+    int ticksDuringChild = 0;
+    owner.onInit = [](ProbeDialog& d) { d.SetTimer(1, 10); };
+    owner.onTimer = [&](ProbeDialog& d, uint32_t) {
+        if (child.IsWindowOpen()) {
+            if (++ticksDuringChild == 3) {
+                child.EndDialog(6);
+            }
+            return;
+        }
+        if (ticksDuringChild == 0) {
+            EXPECT_EQ(child.DoModal(), 6);
+            d.EndDialog(pf::IDOK);
+        }
+    };
+    EXPECT_EQ(owner.DoModal(), pf::IDOK);
+    EXPECT_EQ(ticksDuringChild, 3);
+}
+
 }  // namespace
 }  // namespace pavo
