@@ -444,5 +444,24 @@ TEST(DialogLayout, LabelsAndCaptionsKeepTheirText) {
     });
 }
 
+TEST(DialogLayout, IconsTakeTheIconSizeAndPicturesTheirRectangle) {
+    ProbeDialog dlg(R"({"id": 903, "caption": "Art", "size": [320, 200], "controls": [
+        {"kind": "icon", "id": 1029, "icon": 142, "rect": [300, 40, 12, 10]},
+        {"kind": "picture", "id": 7, "bitmap": 155, "rect": [7, 3, 280, 160]}]})");
+    RunModal<ProbeDialog>(dlg, [](ProbeDialog& d) {
+        const pf::Rect icon = d.GetItemRect(1029);
+        EXPECT_EQ(icon.left, d.DluToPixelsX(300));
+        EXPECT_EQ(icon.Width(), 32);
+        EXPECT_EQ(icon.Height(), 32);
+        d.SetItemIcon(1029, 144);
+        d.SetItemIcon(1029, 999);  // no such icon: shows none, does not fail
+        EXPECT_EQ(d.GetItemRect(7), (pf::Rect{d.DluToPixelsX(7), d.DluToPixelsY(3),
+                                              d.DluToPixelsX(287), d.DluToPixelsY(163)}));
+        d.SetWindowIcon(132);
+        d.CenterWindow();
+        EXPECT_TRUE(d.IsWindowOpen());
+    });
+}
+
 }  // namespace
 }  // namespace pavo

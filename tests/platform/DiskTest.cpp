@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Disk.h"
 
@@ -117,7 +116,6 @@ TEST_F(DiskTest, MissingFilesAndClosedFilesFailWithAReason) {
 }
 
 TEST_F(DiskTest, RenameReplacesTheTargetInOneStep) {
-    { std::ofstream(root_.string() + "/../" + root_.filename().string() + "-probe"); }
     pf::File f;
     ASSERT_TRUE(f.CreateNew("\\new.tmp"));
     f.Write("new", 3);
@@ -129,7 +127,7 @@ TEST_F(DiskTest, RenameReplacesTheTargetInOneStep) {
     EXPECT_FALSE(pf::Disk::Exists("\\new.tmp"));
     EXPECT_EQ(fs::file_size(root_ / "cfg.bin"), 3u);
     EXPECT_FALSE(pf::Disk::Rename("\\cfg.bin", "\\..\\out.bin"));
-    fs::remove(root_.string() + "/../" + root_.filename().string() + "-probe");
+    EXPECT_TRUE(pf::Disk::Exists("\\cfg.bin")) << "a refused rename leaves the file";
 }
 
 TEST(DiskRoot, DefaultsBelowTheUsersDataFolder) {
