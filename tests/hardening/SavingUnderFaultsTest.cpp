@@ -16,7 +16,8 @@
 #include "config/ConfigDialog.h"
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
-#include "platform/Disk.h"
+#include "hardening/ScratchDisk.h"
+#include "hardening/StartWindowRun.h"
 #include "platform/FileFaults.h"
 #include "platform/Robot.h"
 #include "platform/VirtualTime.h"
@@ -50,27 +51,10 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 
 class SavingUnderFaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        disk = fs::path(::testing::TempDir()) / ("pavo_hardening_" + std::string(info->name()));
-        fs::remove_all(disk);
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(disk);
-        file = *pf::Disk::Map(kDefaultConfigPath);
-    }
-    void TearDown() override {
-        pf::FileFaults::Reset();
-        pf::Disk::SetRoot(previousRoot);
-        fs::remove_all(disk);
-    }
+    void TearDown() override { pf::FileFaults::Reset(); }
 
-    // Runs the program; `body` acts in the start window, which is then closed.
     void RunApp(const std::function<void(MainDialog&)>& body) {
-        pf::RunInNextModal([&](pf::Dialog& start) {
-            body(dynamic_cast<MainDialog&>(start));
-            start.EndDialog(pf::IDCANCEL);
-        });
-        app.InitInstance();
+        EXPECT_TRUE(RunStartWindow(app, body)) << "the start window did not open";
     }
 
     // Opens the Axis Configuration window from the start window, on slot 1 axis X, and runs
@@ -88,9 +72,8 @@ protected:
     ManualClock clock;
     AppModeWindows windows;
     PavoApp app{driver, &windows};
-    fs::path disk;
-    fs::path previousRoot;
-    fs::path file;
+    ScratchDisk disk;
+    const fs::path file = disk.DefaultConfigFile();
 };
 
 // Each fault strikes a save of a changed setting; the previous file must survive it whole.
@@ -102,18 +85,16 @@ TEST_F(SavingUnderFaultsTest, EveryFaultKeepsThePreviousFileAndIsReported) {
     };
     const Case cases[] = {
         {"read-only folder", [] { pf::FileFaults::FailCreate(); }, kCreateFailed},
-        {"disk full from the first byte", [] { pf::FileFaults::FailWriteAfter(0); },
-         kAccessFailed},
+        {"disk full from the first byte", [] { pf::FileFaults::FailWriteAfter(0); }, kAccessFailed},
         {"disk full in the middle of a record",
          [] { pf::FileFaults::FailWriteAfter(4 * kRecord + 10); }, kAccessFailed},
         {"disk full at the last byte", [] { pf::FileFaults::FailWriteAfter(8 * kRecord - 1); },
          kAccessFailed},
-        {"failure between write and rename", [] { pf::FileFaults::FailRename(); },
-         kAccessFailed},
+        {"failure between write and rename", [] { pf::FileFaults::FailRename(); }, kAccessFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(disk);
+        disk.Wipe();
         std::vector<uint8_t> previous;
         RunApp([&](MainDialog& main) {
             main.SaveConfigFile(kDefaultConfigPath);
