@@ -640,7 +640,7 @@ void InterpDialog::OnMainAxisSelected() {
 
     if (m_MainAxis != static_cast<uint32_t>(m_Interp.mainAxis)) {
         m_MainAxis = static_cast<uint32_t>(m_Interp.mainAxis);
-        if (m_MainAxis != 0) {
+        if (m_MainAxis != 0 && loaded_) {
             ReadRange();
             RefreshControls();
         }
@@ -787,7 +787,7 @@ void InterpDialog::OnTimer(uint32_t timerId) {
 }
 
 void InterpDialog::OnStatusTimer(uint32_t timerId) {
-    if (timerId == kStatusTimerId) {
+    if (timerId == kStatusTimerId && loaded_) {
         ShowColumn(m_MainAxis, IDC_SPEED1, IDC_LOGIC1, IDC_ENCODER1);
         ShowColumn(static_cast<uint32_t>(m_Interp.secondAxis), IDC_SPEED2, IDC_LOGIC2,
                    IDC_ENCODER2);
