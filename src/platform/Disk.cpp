@@ -26,6 +26,14 @@ std::string ErrnoText(std::string_view what, std::string_view path) {
     return std::string(what) + " \"" + std::string(path) + "\": " + std::strerror(errno);
 }
 
+// Built by appending: GCC 12 warns falsely about `"\"" + std::string(...)` at -O2.
+std::string InUseText(std::string_view path) {
+    std::string text = "\"";
+    text.append(path);
+    text.append("\" is in use");
+    return text;
+}
+
 // Why a segment of a controller path may not be followed, or nullptr when it may.
 const char* RefusedSegment(std::string_view segment) {
     if (segment.empty()) {
@@ -155,7 +163,7 @@ bool File::CreateNew(std::string_view path) {
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = "\"" + std::string(path) + "\" is in use";
+        error_ = InUseText(path);
         ::close(fd);
         return false;
     }
@@ -181,7 +189,7 @@ bool File::OpenExisting(std::string_view path) {
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = "\"" + std::string(path) + "\" is in use";
+        error_ = InUseText(path);
         ::close(fd);
         return false;
     }
