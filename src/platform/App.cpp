@@ -12,10 +12,13 @@ App* g_current = nullptr;
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// The off-screen plug-in says so for every window it cannot raise or resize; that says
-// nothing about the program.
+// The off-screen plug-in says so for every window it cannot raise or resize, and the toolkit
+// notes a missing XDG_RUNTIME_DIR on machines without a desktop session; neither says anything
+// about the program.
 void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))) {
+    if (type == QtWarningMsg &&
+        (text.startsWith(QLatin1String("This plugin does not support")) ||
+         text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))) {
         return;
     }
     if (g_previousHandler != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace pf {
 
@@ -13,6 +14,35 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
+    // Items stay expanded: the tree has no buttons to collapse them.
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+}
+
+void TreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    // Dotted lines between items and at the root, and no expand or collapse buttons.
+    const int indent = indentation();
+    const int midY = rect.top() + rect.height() / 2;
+    QPen pen(palette().color(QPalette::Mid));
+    pen.setStyle(Qt::DotLine);
+    painter->save();
+    painter->setPen(pen);
+
+    int cellLeft = rect.right() + 1 - indent;
+    const int ownX = cellLeft + indent / 2;
+    const bool hasNext = index.sibling(index.row() + 1, 0).isValid();
+    const bool firstAtRoot = index.row() == 0 && !index.parent().isValid();
+    painter->drawLine(ownX, firstAtRoot ? midY : rect.top(), ownX, hasNext ? rect.bottom() : midY);
+    painter->drawLine(ownX, midY, cellLeft + indent - 2, midY);
+
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+        cellLeft -= indent;
+        if (ancestor.sibling(ancestor.row() + 1, 0).isValid()) {
+            const int x = cellLeft + indent / 2;
+            painter->drawLine(x, rect.top(), x, rect.bottom());
+        }
+    }
+    painter->restore();
 }
 
 void TreeView::focusInEvent(QFocusEvent* event) {
