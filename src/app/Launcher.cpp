@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -48,6 +49,15 @@ std::unique_ptr<LibraryDriver> OpenDriver(const std::string& path, std::ostream&
     return driver;
 }
 
+// --exit-when-shown: the start window is on screen (its first paint done); say when, and close.
+void ReportShownAndClose(pf::Dialog& start) {
+    pf::ProcessEvents();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::cout << "shown " << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
+              << std::endl;
+    start.EndDialog(pf::IDCANCEL);
+}
+
 }  // namespace
 
 std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>& args,
@@ -58,6 +68,10 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
         std::string* value = nullptr;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--exit-when-shown") {
+            options.exitWhenShown = true;
             continue;
         }
         if (arg == "--driver")
@@ -88,6 +102,9 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "                     (default: " << pf::Disk::DefaultRoot().string() << ")\n"
         << "  --screenshot DIR   render every window to a PNG file in DIR and exit\n"
         << "                     (needs no display)\n"
+        << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
+        << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
+        << "                     for measuring start-up\n"
         << "  --help             show this text\n";
 }
 
@@ -173,7 +190,9 @@ int Launcher::Main(int argc, char** argv) {
     }
 
     const bool screenshots = !options->screenshotFolder.empty();
-    pf::Platform platform(argc, argv, screenshots);
+    // Timing start-up needs no display: the window is shown off-screen when there is none.
+    const bool offscreen = screenshots || (options->exitWhenShown && !pf::Platform::HasDisplay());
+    pf::Platform platform(argc, argv, offscreen);
     if (!platform.IsUsable()) {
         std::cerr << kProgram
                   << ": no display can be reached; use --screenshot DIR to render the windows "
@@ -199,6 +218,8 @@ int Launcher::Main(int argc, char** argv) {
         return 1;
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
+    if (options->exitWhenShown)
+        pf::RunInNextModal(ReportShownAndClose);
     app.InitInstance();
     return 0;
 }

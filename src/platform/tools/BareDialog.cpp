@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QDialog dialog;
-    dialog.resize(622, 418);  // the start window's size on screen
+    dialog.resize(622, 418);  // about the start window's size on screen
     dialog.show();
     QTimer::singleShot(0, &dialog, [&dialog] {
         QCoreApplication::sendPostedEvents();
