@@ -303,6 +303,7 @@ TEST_F(DriverFaultsTest, RandomFaultsAlongAChainOfEveryWindow) {
     const uint32_t seeds[] = {1, 7, 2024};
     for (uint32_t seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        disk.Wipe();  // each run starts without a configuration file
         prompts.Clear();
         std::vector<std::string> opened;
         int actions = 0;
