@@ -11,6 +11,9 @@
 namespace pavo {
 namespace {
 
+constexpr uint32_t kFilterBits = filter_bit::EmgLmtOrgSd | filter_bit::Index | filter_bit::InpAlm |
+                                 filter_bit::Exp | filter_bit::In3;
+
 constexpr std::string_view kCreateFailed = "Create the Configuration file failed";
 constexpr std::string_view kAccessFailed = "Access the Configuration file failed";
 constexpr std::string_view kOpenFailed = "Open the Configuration file failed";
@@ -114,7 +117,9 @@ void ConfigFile::DecodeAxis(const uint8_t* b, AxisSettings& s) {
         s.softLimitPlus = static_cast<int32_t>(GetLe(b + kSoftLimitPlus, 4));
         s.softLimitMinus = static_cast<int32_t>(GetLe(b + kSoftLimitMinus, 4));
     }
-    s.filterMask = static_cast<uint16_t>(GetLe(b + kFilterMask, 2));
+    // Only the five filter bits have flags; a foreign file's other bits would break the rule
+    // that the mask is their OR, and would reach the module as stray filter signals.
+    s.filterMask = static_cast<uint16_t>(GetLe(b + kFilterMask, 2) & kFilterBits);
     s.filterEmgLmtOrgSd = (s.filterMask & filter_bit::EmgLmtOrgSd) ? 1 : 0;
     s.filterIndex = (s.filterMask & filter_bit::Index) ? 1 : 0;
     s.filterInpAlm = (s.filterMask & filter_bit::InpAlm) ? 1 : 0;
@@ -124,7 +129,9 @@ void ConfigFile::DecodeAxis(const uint8_t* b, AxisSettings& s) {
 }
 
 void ConfigFile::Save(CardTable& table, std::string_view path) {
-    const Image image = Encode(table, ScannedSlots(table));
+    // The modules found at start-up: a card-information call failing now must not mark a
+    // module absent and so replace a good file with one the next start refuses.
+    const Image image = Encode(table, table.Slots());
     const std::string newPath = std::string(path) + std::string(kNewFileSuffix);
     pf::Disk::Delete(newPath);  // a leftover of an interrupted save
 

@@ -37,11 +37,7 @@ private:
 }  // namespace
 
 MainDialog::MainDialog(int moduleCount, MotionDriver& driver, ModeWindows* windows)
-    : pf::Dialog(kTemplateId),
-      moduleCount_(moduleCount),
-      driver_(driver),
-      windows_(windows),
-      cardTable_(driver) {
+    : pf::Dialog(kTemplateId), moduleCount_(moduleCount), windows_(windows), cardTable_(driver) {
     if (moduleCount_ > 0)
         cardTable_.Build(moduleCount_);
 }

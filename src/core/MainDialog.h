@@ -74,7 +74,6 @@ private:
     int gotoInterp_ = 0;
     uint32_t currentAxis_ = kNoAxis;
     uint32_t currentSlot_ = kNoSlot;
-    MotionDriver& driver_;
     ModeWindows* windows_;
     CardTable cardTable_;
     bool modeWindowOpen_ = false;

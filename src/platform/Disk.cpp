@@ -120,8 +120,16 @@ bool Disk::Exists(std::string_view path) {
 
 bool Disk::Delete(std::string_view path) {
     const auto mapped = Map(path);
+    if (!mapped) {
+        return false;
+    }
+    // A file or a link (the link itself, never what it points to); folders are left alone.
     std::error_code ec;
-    return mapped && fs::is_regular_file(*mapped, ec) && fs::remove(*mapped, ec);
+    const fs::file_status status = fs::symlink_status(*mapped, ec);
+    if (ec || !(fs::is_regular_file(status) || fs::is_symlink(status))) {
+        return false;
+    }
+    return fs::remove(*mapped, ec);
 }
 
 bool Disk::Rename(std::string_view from, std::string_view to) {

@@ -18,6 +18,10 @@ void SetPrompts(Prompts* prompts) {
     g_installed = prompts;
 }
 
+Prompts* InstalledPrompts() {
+    return g_installed;
+}
+
 void MessageBox(std::string_view text) {
     const App* app = App::Instance();
     Current().MessageBox(text, app != nullptr ? std::string_view(app->Name()) : std::string_view());

@@ -26,6 +26,8 @@ public:
 
 // Installs `prompts` (not owned); nullptr restores the platform's own.
 void SetPrompts(Prompts* prompts);
+// The prompts installed with SetPrompts, or nullptr while the platform's own are in use.
+Prompts* InstalledPrompts();
 
 // Message box with one OK button and the application's name as caption.
 void MessageBox(std::string_view text);

@@ -212,6 +212,31 @@ TEST_F(ConfigFileTest, LoadsAndAppliesEveryAxisOfEveryModule) {
     EXPECT_EQ(filters[0].args, (std::vector<int64_t>{1, 1, 1, 0x0500, 0x4000}));
 }
 
+TEST_F(ConfigFileTest, SaveKeepsAModuleWhoseCardInformationFailsNow) {
+    driver.SetResult("kv4mx_get_cardinfo", -201);
+    ConfigFile::Save(table, file);
+    const auto bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 928u);
+    EXPECT_EQ(bytes[1 * 116], 1);
+    EXPECT_EQ(bytes[3 * 116], 1);
+}
+
+TEST_F(ConfigFileTest, LoadKeepsTheFilterMaskToItsFiveFlags) {
+    std::vector<uint8_t> bytes = Fixture();
+    const int maskAt = 1 * 116 + 4 + 22;  // slot 1, axis X, filter mask
+    bytes[maskAt] = 0x22;                 // INDEX and a bit no flag stands for
+    bytes[maskAt + 1] = 0x80;
+    WriteBytes(file, bytes);
+    ConfigFile::Load(table, file);
+    const AxisSettings& x = table.Record(1).axes[0];
+    EXPECT_EQ(x.filterMask, filter_bit::Index);
+    EXPECT_EQ(x.filterIndex, 1);
+    EXPECT_EQ(x.filterExp + x.filterIn3 + x.filterInpAlm + x.filterEmgLmtOrgSd, 0);
+    const auto filters = driver.CallsTo("kv4mx_set_filter");
+    ASSERT_FALSE(filters.empty());
+    EXPECT_EQ(filters.front().args[3], filter_bit::Index << 8);
+}
+
 TEST_F(ConfigFileTest, FileWithMoreModulesThanPresentIsAccepted) {
     WriteBytes(file, Fixture());
     RecordingDriver one;

@@ -170,22 +170,23 @@ TEST_F(SavingUnderFaultsTest, FileSizeLimitOfTheSystemKeepsThePreviousFile) {
 
 // The name the new contents are written under points at a device that is always full. The
 // save must neither write into the device nor give up the previous file.
-TEST_F(SavingUnderFaultsTest, NewFileNameLinkedToAFullDevice) {
+// A link left where a save writes its new contents (to a full device, here) is removed, never
+// written through: the save completes and the device is untouched.
+TEST_F(SavingUnderFaultsTest, LinkLeftAtTheNewFileNameIsRemovedNotFollowed) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
     RunApp([&](MainDialog& main) {
         main.SaveConfigFile(kDefaultConfigPath);
-        const auto previous = ReadBytes(file);
-        // The name beside the file under which a save writes its new contents.
         const fs::path link = file.string() + ".new";
         fs::create_symlink("/dev/full", link);
         main.Table().Record(1).axes[0].pulseMode = 2;
         main.SaveConfigFile(kDefaultConfigPath);
 
-        ASSERT_EQ(prompts.Texts().size(), 1u);
-        EXPECT_TRUE(prompts.Texts()[0] == kCreateFailed || prompts.Texts()[0] == kAccessFailed)
-            << prompts.Texts()[0];
-        EXPECT_EQ(ReadBytes(file), previous);
+        EXPECT_TRUE(prompts.Texts().empty());
+        const auto saved = ReadBytes(file);
+        ASSERT_EQ(saved.size(), 928u);
+        EXPECT_EQ(saved[1 * 116 + 4], 2);  // slot 1, axis X, pulse mode
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     });
 }

@@ -2,12 +2,13 @@
 
 namespace pavo {
 
-PromptsRecorder::PromptsRecorder() {
+PromptsRecorder::PromptsRecorder() : replaced_(pf::InstalledPrompts()) {
     pf::SetPrompts(this);
 }
 
+// Puts back what was installed before, so recorders may nest.
 PromptsRecorder::~PromptsRecorder() {
-    pf::SetPrompts(nullptr);
+    pf::SetPrompts(replaced_);
 }
 
 void PromptsRecorder::MessageBox(std::string_view text, std::string_view caption) {
