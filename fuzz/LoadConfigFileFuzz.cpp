@@ -162,9 +162,10 @@ void LoadInto(const std::vector<uint8_t>& slots, const uint8_t* data, std::size_
             Check(got.applied == 1, "a loaded axis is applied", s, a);
             Check(got.pulseMode == b[0] && got.limitLogic == b[2] && got.alarmLogic == b[21],
                   "one-byte fields are the file's bytes", s, a);
-            Check(got.filterMask == static_cast<uint16_t>(Le(b + 22, 2)) &&
+            // Only the five bits that have flags are taken from the file's mask.
+            Check(got.filterMask == static_cast<uint16_t>(Le(b + 22, 2) & 0x1F) &&
                       got.filterDelay == static_cast<int16_t>(Le(b + 24, 2)),
-                  "filter mask and delay are the file's", s, a);
+                  "filter mask (its five flag bits) and delay are the file's", s, a);
             Check(got.servoOn == old.servoOn && got.intFactorMask == old.intFactorMask &&
                       got.intDriveFinished == old.intDriveFinished,
                   "servo and interrupt settings are not in the file", s, a);
