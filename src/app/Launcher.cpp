@@ -159,7 +159,8 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         save(start, kStartShot);
         for (const ModeShot& shot : kModeShots) {
             pf::RunInNextModal([&](pf::Dialog& mode) {
-                pf::ProcessEvents();
+                // A few status ticks first, so the picture shows live positions and lamps.
+                pf::ProcessEventsFor(450);
                 save(mode, shot.file);
                 mode.EndDialog(pf::IDCANCEL);
             });

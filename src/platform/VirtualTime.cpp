@@ -1,6 +1,8 @@
 #include "platform/VirtualTime.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "platform/ModalActions.h"
 #include "platform/VirtualClock.h"
@@ -40,6 +42,15 @@ void ProcessEvents() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+void ProcessEventsFor(uint32_t ms) {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace pf

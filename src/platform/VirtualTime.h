@@ -34,5 +34,7 @@ void RunInNextModal(std::function<void(Dialog&)> action);
 
 // Processes pending window-system events (repaints, posted calls) without waiting.
 void ProcessEvents();
+// Runs the event loop for `ms` milliseconds of real time (timers tick, windows repaint).
+void ProcessEventsFor(uint32_t ms);
 
 }  // namespace pf
