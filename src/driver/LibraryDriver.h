@@ -10,7 +10,7 @@ namespace pavo {
 // The driver in a shared library that exports the kv4mx entries, resolved by name. The
 // library is closed when the driver goes away.
 class LibraryDriver : public MotionDriver {
-  public:
+public:
     // Opens `path` and resolves every entry; on failure returns null and says why in `error`
     // (the loader's own message, or one message naming each missing entry).
     static std::unique_ptr<LibraryDriver> Open(const std::string& path, std::string& error);
@@ -22,7 +22,7 @@ class LibraryDriver : public MotionDriver {
     KV4MX_ENTRIES(PAVO_LIBRARY_DECLARE)
 #undef PAVO_LIBRARY_DECLARE
 
-  private:
+private:
     struct Entries {
 #define PAVO_LIBRARY_POINTER(name, params, args) int16_t(*name) params = nullptr;
         KV4MX_ENTRIES(PAVO_LIBRARY_POINTER)

@@ -41,18 +41,17 @@ KV4MX_API int16_t kv4mx_close_all(void);
 KV4MX_API int16_t kv4mx_reset(uint8_t module);
 KV4MX_API int16_t kv4mx_get_range_settings(uint8_t module, uint16_t axis, kv4mx_range* range);
 
-KV4MX_API int16_t kv4mx_set_pulse_mode(uint8_t module, uint16_t axis, uint16_t mode,
-                                       uint16_t level, uint16_t direction);
+KV4MX_API int16_t kv4mx_set_pulse_mode(uint8_t module, uint16_t axis, uint16_t mode, uint16_t level,
+                                       uint16_t direction);
 KV4MX_API int16_t kv4mx_set_encoder_mode(uint8_t module, uint16_t axis, uint16_t mode,
                                          uint16_t reserved);
 KV4MX_API int16_t kv4mx_set_limit_sensor(uint8_t module, uint16_t axis, uint16_t logic,
                                          uint16_t reserved);
 KV4MX_API int16_t kv4mx_set_inp(uint8_t module, uint16_t axis, uint16_t enable, uint16_t logic);
-KV4MX_API int16_t kv4mx_set_alarm(uint8_t module, uint16_t axis, uint16_t enable,
-                                  uint16_t logic);
+KV4MX_API int16_t kv4mx_set_alarm(uint8_t module, uint16_t axis, uint16_t enable, uint16_t logic);
 KV4MX_API int16_t kv4mx_servo_on(uint8_t module, uint16_t axis, uint16_t on, uint16_t reserved);
-KV4MX_API int16_t kv4mx_set_filter(uint8_t module, uint16_t axis, uint16_t enable,
-                                   uint16_t signals, uint16_t delay);
+KV4MX_API int16_t kv4mx_set_filter(uint8_t module, uint16_t axis, uint16_t enable, uint16_t signals,
+                                   uint16_t delay);
 KV4MX_API int16_t kv4mx_set_softlimit(uint8_t module, uint16_t axis, uint16_t enable,
                                       uint16_t source, int32_t plus, int32_t minus);
 KV4MX_API int16_t kv4mx_set_home_cfg(uint8_t module, uint16_t axis, uint16_t home_logic,
@@ -66,8 +65,8 @@ KV4MX_API int16_t kv4mx_velocity_move(uint8_t module, uint16_t axis, uint32_t st
 KV4MX_API int16_t kv4mx_const_move(uint8_t module, uint16_t axis, uint32_t drive_speed,
                                    int32_t pulses);
 KV4MX_API int16_t kv4mx_t_move(uint8_t module, uint16_t axis, uint32_t start_speed,
-                               uint32_t drive_speed, uint32_t accel, uint32_t decel,
-                               int32_t pulses, int16_t offset);
+                               uint32_t drive_speed, uint32_t accel, uint32_t decel, int32_t pulses,
+                               int16_t offset);
 KV4MX_API int16_t kv4mx_s_move(uint8_t module, uint16_t axis, uint32_t start_speed,
                                uint32_t drive_speed, uint32_t jerk, uint32_t decel_rate,
                                int32_t pulses, int16_t offset);
@@ -86,16 +85,14 @@ KV4MX_API int16_t kv4mx_s_line2_move(uint8_t module, uint16_t axis1, uint16_t ax
                                      uint32_t start_speed, uint32_t drive_speed, uint32_t jerk,
                                      uint32_t decel_rate, int32_t finish1, int32_t finish2,
                                      uint32_t reserved1, uint32_t reserved2);
-KV4MX_API int16_t kv4mx_t_line3_move(uint8_t module, uint16_t axis1, uint16_t axis2,
-                                     uint16_t axis3, uint32_t start_speed, uint32_t drive_speed,
-                                     uint32_t accel, uint32_t decel, int32_t finish1,
-                                     int32_t finish2, int32_t finish3, uint32_t reserved1,
-                                     uint32_t reserved2);
-KV4MX_API int16_t kv4mx_s_line3_move(uint8_t module, uint16_t axis1, uint16_t axis2,
-                                     uint16_t axis3, uint32_t start_speed, uint32_t drive_speed,
-                                     uint32_t jerk, uint32_t decel_rate, int32_t finish1,
-                                     int32_t finish2, int32_t finish3, uint32_t reserved1,
-                                     uint32_t reserved2);
+KV4MX_API int16_t kv4mx_t_line3_move(uint8_t module, uint16_t axis1, uint16_t axis2, uint16_t axis3,
+                                     uint32_t start_speed, uint32_t drive_speed, uint32_t accel,
+                                     uint32_t decel, int32_t finish1, int32_t finish2,
+                                     int32_t finish3, uint32_t reserved1, uint32_t reserved2);
+KV4MX_API int16_t kv4mx_s_line3_move(uint8_t module, uint16_t axis1, uint16_t axis2, uint16_t axis3,
+                                     uint32_t start_speed, uint32_t drive_speed, uint32_t jerk,
+                                     uint32_t decel_rate, int32_t finish1, int32_t finish2,
+                                     int32_t finish3, uint32_t reserved1, uint32_t reserved2);
 /* direction: 50 clockwise, 51 counter-clockwise; centre and finish relative to the start. */
 KV4MX_API int16_t kv4mx_t_arc2_move(uint8_t module, uint16_t axis1, uint16_t axis2,
                                     uint32_t start_speed, uint32_t drive_speed, uint32_t accel,
