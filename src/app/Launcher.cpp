@@ -109,18 +109,23 @@ void Launcher::PrintUsage(std::ostream& out) {
 }
 
 std::string Launcher::DefaultDriverPath() {
+    // The installed layout relative to the program first (an installed copy may have been
+    // moved with its prefix), then the build tree, then the configured install folder.
     std::vector<fs::path> candidates;
+    const fs::path here = ExecutableFolder();
+    if (!here.empty()) {
+#ifdef PAVO_INSTALL_RELATIVE_LIBDIR
+        candidates.push_back(here.parent_path() / PAVO_INSTALL_RELATIVE_LIBDIR / kSimLibrary);
+#endif
+        candidates.push_back(here / kSimLibrary);
+        candidates.push_back(here.parent_path() / "lib" / kSimLibrary);
+    }
 #ifdef PAVO_BUILD_LIBDIR
     candidates.push_back(fs::path(PAVO_BUILD_LIBDIR) / kSimLibrary);
 #endif
 #ifdef PAVO_INSTALL_LIBDIR
     candidates.push_back(fs::path(PAVO_INSTALL_LIBDIR) / kSimLibrary);
 #endif
-    const fs::path here = ExecutableFolder();
-    if (!here.empty()) {
-        candidates.push_back(here / kSimLibrary);
-        candidates.push_back(here.parent_path() / "lib" / kSimLibrary);
-    }
     std::error_code ec;
     for (const fs::path& p : candidates) {
         if (fs::is_regular_file(p, ec))
