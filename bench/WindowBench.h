@@ -13,34 +13,42 @@
 #include "platform/App.h"
 #include "platform/Dialog.h"
 #include "platform/VirtualTime.h"
+#include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
+#include "support/ScratchDisk.h"
 #include "support/SimHarness.h"
 
 namespace pavo::bench {
 
-// The built-in simulated controller, opened, with the start window's card table built over it
-// (the start window itself is not shown).
+// The built-in simulated controller, opened, in virtual time, on an empty controller disk
+// (no configuration file to load), with the start window's card table built over it (the
+// start window itself is not shown), as the mode windows find it when the start window
+// opens them.
 class SimulatedController {
 public:
+    static constexpr int kModules = 2;  // the built-in controller's
+
     SimulatedController()
-        : opened_(Open(sim_)), app_(sim_.Driver(), nullptr), main_(2, sim_.Driver(), nullptr) {
+        : opened_(Open(sim_)),
+          app_(sim_.Driver(), nullptr),
+          main_(kModules, sim_.Driver(), nullptr) {
         app_.SetMainWnd(&main_);
     }
     ~SimulatedController() {
         app_.SetMainWnd(nullptr);
         sim_.Driver().kv4mx_close_all();
-        pf::VirtualTime::Enable(false);
     }
     MotionDriver& Driver() { return sim_.Driver(); }
     MainDialog& Main() { return main_; }
 
 private:
     static bool Open(SimHarness& sim) {
-        pf::VirtualTime::Enable(true);
         sim.Attach();
         return sim.Driver().kv4mx_open_all() == 0;
     }
 
+    ManualClock clock_;
+    ScratchDisk disk_;
     PromptsRecorder prompts_;
     SimHarness sim_;
     bool opened_;
@@ -78,11 +86,14 @@ inline void TimeStatusTicks(benchmark::State& state, pf::Dialog& dlg, uint32_t p
 }  // namespace pavo::bench
 
 // The main of a window benchmark program: the toolkit off screen, then the benchmarks.
-#define PAVO_WINDOW_BENCHMARK_MAIN()                           \
+// `registerAll` registers the benchmarks made at run time (a no-op when there are none).
+#define PAVO_WINDOW_BENCHMARK_MAIN_WITH(registerAll)           \
     int main(int argc, char** argv) {                          \
         pf::Platform platform(argc, argv, /*offscreen=*/true); \
         benchmark::Initialize(&argc, argv);                    \
+        registerAll();                                         \
         benchmark::RunSpecifiedBenchmarks();                   \
         benchmark::Shutdown();                                 \
         return 0;                                              \
     }
+#define PAVO_WINDOW_BENCHMARK_MAIN() PAVO_WINDOW_BENCHMARK_MAIN_WITH([] {})

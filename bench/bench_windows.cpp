@@ -2,66 +2,26 @@
 // DoModal through OnInitDialog (every button shaded and given its icon), the window shown
 // and its first paint done, then ended and destroyed (the mode windows storing their working
 // copies back on the way).
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "WindowBench.h"
 #include "basic/BasicOpDialog.h"
 #include "config/ConfigDialog.h"
-#include "core/MainDialog.h"
-#include "core/PavoApp.h"
 #include "interp/InterpDialog.h"
-#include "platform/App.h"
-#include "platform/Disk.h"
-#include "platform/VirtualTime.h"
-#include "support/ManualClock.h"
-#include "support/PromptsRecorder.h"
-#include "support/SimHarness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using pavo::bench::SimulatedController;
 
-constexpr int kModules = 2;  // the simulated controller's
 constexpr uint32_t kSlot = 1;
 constexpr uint32_t kAxis = 1;
 
-// The simulated modules opened, an application object and a start window holding the card
-// table (not shown), as the mode windows find them when the start window opens them.
-struct Program {
-    Program() : app(sim.Driver(), nullptr) {
-        disk = fs::temp_directory_path() / ("pavo_bench_windows_" + std::to_string(getpid()));
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(disk);  // empty: no configuration file to load
-        sim.Attach();
-        sim.Driver().kv4mx_open_all();
-        main = std::make_unique<pavo::MainDialog>(kModules, sim.Driver(), nullptr);
-        app.SetMainWnd(main.get());
-    }
-    ~Program() {
-        app.SetMainWnd(nullptr);
-        main.reset();
-        sim.Driver().kv4mx_close_all();
-        pf::Disk::SetRoot(previousRoot);
-        fs::remove_all(disk);
-    }
-
-    pavo::ManualClock clock;
-    pavo::SimHarness sim;
-    pavo::PromptsRecorder prompts;
-    pavo::PavoApp app;
-    std::unique_ptr<pavo::MainDialog> main;
-    fs::path disk;
-    fs::path previousRoot;
-};
-
 // Each iteration makes a window with `make` and runs it until it has been shown.
 void OpenClose(benchmark::State& state,
-               const std::function<std::unique_ptr<pf::Dialog>(Program&)>& make) {
-    Program program;
+               const std::function<std::unique_ptr<pf::Dialog>(SimulatedController&)>& make) {
+    SimulatedController program;
     int64_t shown = 0;
     for (auto _ : state) {
         std::unique_ptr<pf::Dialog> window = make(program);
@@ -81,18 +41,20 @@ void OpenClose(benchmark::State& state,
 void RegisterAll() {
     struct Window {
         const char* name;
-        std::function<std::unique_ptr<pf::Dialog>(Program&)> make;
+        std::function<std::unique_ptr<pf::Dialog>(SimulatedController&)> make;
     };
     const Window windows[] = {
         {"StartWindow",
-         [](Program& p) {
-             return std::make_unique<pavo::MainDialog>(kModules, p.sim.Driver(), nullptr);
+         [](SimulatedController& p) {
+             return std::make_unique<pavo::MainDialog>(SimulatedController::kModules, p.Driver(),
+                                                       nullptr);
          }},
         {"AxisConfiguration",
-         [](Program&) { return std::make_unique<pavo::ConfigDialog>(kSlot, kAxis); }},
+         [](SimulatedController&) { return std::make_unique<pavo::ConfigDialog>(kSlot, kAxis); }},
         {"BasicOperation",
-         [](Program&) { return std::make_unique<pavo::BasicOpDialog>(kSlot, kAxis); }},
-        {"Interpolation", [](Program&) { return std::make_unique<pavo::InterpDialog>(kSlot); }},
+         [](SimulatedController&) { return std::make_unique<pavo::BasicOpDialog>(kSlot, kAxis); }},
+        {"Interpolation",
+         [](SimulatedController&) { return std::make_unique<pavo::InterpDialog>(kSlot); }},
     };
     for (const Window& w : windows) {
         benchmark::RegisterBenchmark(
@@ -104,11 +66,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    pf::Platform platform(argc, argv, /*offscreen=*/true);
-    benchmark::Initialize(&argc, argv);
-    RegisterAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PAVO_WINDOW_BENCHMARK_MAIN_WITH(RegisterAll)

@@ -17,6 +17,7 @@
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {
@@ -54,19 +55,6 @@ std::string Selected(const pf::Dialog& d, int tree) {
 
 class ChainEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        disk = fs::path(::testing::TempDir()) /
-               (std::string("pavo_e2e_disk") + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(disk);
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(disk);
-    }
-    void TearDown() override {
-        pf::Disk::SetRoot(previousRoot);
-        fs::remove_all(disk);
-    }
-
     // Runs the application; `body` acts inside the start window's run, which then closes.
     void RunApp(const std::function<void(MainDialog&)>& body) {
         pf::RunInNextModal([&](pf::Dialog& start) {
@@ -88,8 +76,7 @@ protected:
     ManualClock clock;
     AppModeWindows windows;
     PavoApp app{driver, &windows};
-    fs::path disk;
-    fs::path previousRoot;
+    ScratchDisk disk;
     std::vector<std::string> opened;
 };
 

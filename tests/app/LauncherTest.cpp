@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Disk.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {
@@ -62,18 +63,15 @@ TEST(Launcher, DefaultDriverIsTheSimulatedModulesOfTheBuildTree) {
 }
 
 TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "pavo_shots";
-    fs::remove_all(folder);
+    ScratchDisk disk;
     // A default configuration that fits no module: its message must not hold the run up.
-    const fs::path system = folder / "disk" / "System_Disk" / "TARSIL" / "System";
-    fs::create_directories(system);
-    std::ofstream(system / "KV4MX_Config.bin", std::ios::binary) << std::string(928, '\0');
-    const fs::path previousRoot = pf::Disk::Root();
-    pf::Disk::SetRoot(folder / "disk");
+    const fs::path config = disk.DefaultConfigFile();
+    fs::create_directories(config.parent_path());
+    std::ofstream(config, std::ios::binary) << std::string(928, '\0');
+    const fs::path folder = disk.Root() / "shots";
     std::ostringstream err;
     EXPECT_TRUE(Launcher::SaveScreenshots(PAVO_SIM_LIBRARY, (folder / "new").string(), err))
         << err.str();
-    pf::Disk::SetRoot(previousRoot);
     EXPECT_NE(err.str().find("kv4mx_Pavo: The Hardware configuration is not compatible with the "
                              "Configuration file /  Please check the CARD ID in KV4MX Modules "),
               std::string::npos)
@@ -84,18 +82,16 @@ TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
         ASSERT_TRUE(fs::exists(png)) << file;
         EXPECT_GT(fs::file_size(png), 1000u) << file;
     }
-    fs::remove_all(folder);
 }
 #endif
 
 TEST(Launcher, UnusableDriverLibraryIsNamedAndNothingIsSaved) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "pavo_shots_bad";
-    fs::remove_all(folder);
+    ScratchDisk disk;
+    const fs::path folder = disk.Root() / "shots";
     std::ostringstream err;
     EXPECT_FALSE(Launcher::SaveScreenshots("/nonexistent/libnothing.so", folder.string(), err));
     EXPECT_NE(err.str().find("/nonexistent/libnothing.so"), std::string::npos) << err.str();
     EXPECT_TRUE(fs::is_empty(folder));
-    fs::remove_all(folder);
 }
 
 }  // namespace

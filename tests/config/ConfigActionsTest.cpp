@@ -128,7 +128,7 @@ TEST_F(ConfigWindowTest, LoadAsksForAConfigurationFileAndCancelChangesNothing) {
 }
 
 TEST_F(ConfigWindowTest, LoadOfANonMatchingFileReportsItAndShowsTheTableAgain) {
-    const auto path = diskRoot_ / "other.bin";
+    const auto path = disk_.Root() / "other.bin";
     WriteAll(path, FileWithModules({1}));  // slot 3 is missing
     ConfigDialog dlg(1, 1);
     Run(dlg, [&](ConfigDialog& d) {
@@ -153,7 +153,7 @@ TEST_F(ConfigWindowTest, LoadShowsTheLoadedSettingsAndDropsUnsavedChanges) {
     bytes[AxisByte(1, 0, 8)] = 0x39;  // SL+ 12345
     bytes[AxisByte(1, 0, 9)] = 0x30;
     bytes[AxisByte(1, 0, 22)] = 0x05;  // filter mask: EMG/LMT/ORG/SD and INP/ALM
-    const auto path = diskRoot_ / "picked.bin";
+    const auto path = disk_.Root() / "picked.bin";
     WriteAll(path, bytes);
     driver_.SetOutputs("kv4mx_get_out1_status", {1});
 

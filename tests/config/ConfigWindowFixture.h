@@ -14,6 +14,7 @@
 #include "platform/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo::test {
 
@@ -25,22 +26,7 @@ protected:
         app_.SetMainWnd(&main_);
     }
 
-    void SetUp() override {
-        previousRoot_ = pf::Disk::Root();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        diskRoot_ = std::filesystem::temp_directory_path() /
-                    ("pavo-config-" + std::string(info->name()) + "-" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::remove_all(diskRoot_);
-        std::filesystem::create_directories(diskRoot_);
-        pf::Disk::SetRoot(diskRoot_);
-        MarkAllApplied();
-    }
-
-    void TearDown() override {
-        pf::Disk::SetRoot(previousRoot_);
-        std::filesystem::remove_all(diskRoot_);
-    }
+    void SetUp() override { MarkAllApplied(); }
 
     // Sends every axis to the (recording) hardware once, so that a later store reaches the
     // driver only when something changed; then forgets the calls.
@@ -121,8 +107,7 @@ protected:
     PromptsRecorder prompts_;
     PavoApp app_;
     MainDialog main_;
-    std::filesystem::path diskRoot_;
-    std::filesystem::path previousRoot_;
+    ScratchDisk disk_;
 };
 
 }  // namespace pavo::test

@@ -14,6 +14,7 @@
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {
@@ -67,20 +68,6 @@ private:
 
 class ChainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        disk = fs::path(::testing::TempDir()) /
-               (std::string("pavo_chain_disk") + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(disk);
-        fs::create_directories(disk);
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(disk);
-    }
-    void TearDown() override {
-        pf::Disk::SetRoot(previousRoot);
-        fs::remove_all(disk);
-    }
-
     // Opens the start window, runs `body` inside its modal run, closes it.
     void RunStartWindow(const std::function<void(MainDialog&)>& body) {
         MainDialog main(2, driver, &windows);
@@ -97,8 +84,7 @@ protected:
     PromptsRecorder prompts;
     ManualClock clock;
     FakeWindows windows;
-    fs::path disk;
-    fs::path previousRoot;
+    ScratchDisk disk;
 };
 
 TEST_F(ChainTest, ConfigurationToBasicOperationWithinOneTimerPeriod) {
@@ -224,9 +210,9 @@ TEST_F(ChainTest, DefaultConfigurationIsLoadedWhenTheStartWindowOpens) {
         bytes[1 * 116] = static_cast<char>(slot1);
         bytes[3 * 116] = static_cast<char>(slot3);
         bytes[1 * 116 + 4] = static_cast<char>(pulseModeX);
-        fs::create_directories(disk / "System_Disk" / "TARSIL" / "System");
-        std::ofstream(disk / "System_Disk" / "TARSIL" / "System" / "KV4MX_Config.bin",
-                      std::ios::binary)
+        const fs::path file = disk.DefaultConfigFile();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
     struct Case {
@@ -242,7 +228,7 @@ TEST_F(ChainTest, DefaultConfigurationIsLoadedWhenTheStartWindowOpens) {
         {"file without slot 3", [&] { writeDefault(1, 0, 4); }, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        fs::remove_all(disk);
+        disk.Wipe();
         c.prepare();
         prompts.Clear();
         driver.ClearCalls();

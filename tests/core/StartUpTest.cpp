@@ -10,24 +10,19 @@
 #include "platform/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {
 
 class StartUpTest : public ::testing::Test {
 protected:
-    // An empty disk, so no configuration file of the machine's is loaded.
-    void SetUp() override {
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(std::filesystem::path(::testing::TempDir()) / "pavo_startup_empty_disk");
-    }
-    void TearDown() override { pf::Disk::SetRoot(previousRoot); }
     size_t CallCount(const char* name) const { return driver.CallsTo(name).size(); }
 
     RecordingDriver driver;
     PromptsRecorder prompts;
     PavoApp app{driver, nullptr};
-    std::filesystem::path previousRoot;
+    ScratchDisk disk;  // empty, so no configuration file of the machine's is loaded
 };
 
 TEST_F(StartUpTest, NoModuleEndsWithItsMessageAndNoStartWindow) {

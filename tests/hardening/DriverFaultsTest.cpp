@@ -16,7 +16,6 @@
 #include "core/MainDialog.h"
 #include "core/ModeDialog.h"
 #include "core/PavoApp.h"
-#include "hardening/ScratchDisk.h"
 #include "hardening/StartWindowRun.h"
 #include "hardening/WindowExerciser.h"
 #include "interp/InterpDialog.h"
@@ -25,6 +24,7 @@
 #include "support/FaultyDriver.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
+#include "support/ScratchDisk.h"
 #include "support/SimHarness.h"
 
 namespace pavo {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hardening/ScratchDisk.h"
 #include "platform/Disk.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {

@@ -16,7 +16,6 @@
 #include "config/ConfigDialog.h"
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
-#include "hardening/ScratchDisk.h"
 #include "hardening/StartWindowRun.h"
 #include "platform/FileFaults.h"
 #include "platform/Robot.h"
@@ -24,6 +23,7 @@
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {

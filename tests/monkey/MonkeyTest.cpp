@@ -14,6 +14,7 @@
 #include "platform/Disk.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
+#include "support/ScratchDisk.h"
 #include "support/SimHarness.h"
 
 namespace pavo {
@@ -35,19 +36,7 @@ uint32_t FromEnvironment(const char* name, uint32_t fallback) {
 
 class MonkeyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::path(::testing::TempDir()) / ("pavo_monkey_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        previousRoot = pf::Disk::Root();
-        pf::Disk::SetRoot(folder / "disk");
-    }
-    void TearDown() override {
-        pf::Disk::SetRoot(previousRoot);
-        fs::remove_all(folder);
-    }
-
-    fs::path folder;
-    fs::path previousRoot;
+    ScratchDisk disk;  // the files the Load dialog offers live below it too
 };
 
 TEST_F(MonkeyTest, RandomInputAcrossTheFourWindowsKeepsEveryInvariant) {
@@ -58,7 +47,7 @@ TEST_F(MonkeyTest, RandomInputAcrossTheFourWindowsKeepsEveryInvariant) {
     SimHarness sim;
     sim.Attach();
     PromptsRecorder prompts;
-    const LoadAnswers answers(folder / "files", seed);
+    const LoadAnswers answers(disk.Root() / "files", seed);
     Monkey monkey(sim.Driver(), prompts, clock, answers, seed);
     monkey.Run(events);
 

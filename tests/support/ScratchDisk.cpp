@@ -1,6 +1,9 @@
-#include "hardening/ScratchDisk.h"
+#include "support/ScratchDisk.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "core/MainDialog.h"
 #include "platform/Disk.h"
@@ -11,9 +14,11 @@ namespace fs = std::filesystem;
 
 ScratchDisk::ScratchDisk() : previousRoot_(pf::Disk::Root()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::path(::testing::TempDir()) /
-            ("pavo_hardening_" + std::string(info != nullptr ? info->name() : "disk"));
-    fs::remove_all(root_);
+    std::string name = info != nullptr ? info->name() : "bench";
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests: "Name/3"
+    root_ =
+        fs::path(::testing::TempDir()) / ("pavo_disk_" + std::to_string(::getpid()) + "_" + name);
+    Wipe();
     pf::Disk::SetRoot(root_);
 }
 
@@ -25,6 +30,7 @@ ScratchDisk::~ScratchDisk() {
 
 void ScratchDisk::Wipe() {
     fs::remove_all(root_);
+    fs::create_directories(root_);
 }
 
 fs::path ScratchDisk::DefaultConfigFile() const {

@@ -9,13 +9,15 @@ namespace pavo {
 // the object lives; the previous root comes back and the folder goes when it is destroyed.
 class ScratchDisk {
 public:
-    // The folder is named after the running test.
+    // The folder is named after the running test (and the process, so parallel runs of
+    // equally named tests never share one).
     ScratchDisk();
     ~ScratchDisk();
     ScratchDisk(const ScratchDisk&) = delete;
     ScratchDisk& operator=(const ScratchDisk&) = delete;
 
-    // Empties the folder again.
+    const std::filesystem::path& Root() const { return root_; }
+    // Empties the folder (it is there, and empty, from the start).
     void Wipe();
     // The host file the default configuration path maps to.
     std::filesystem::path DefaultConfigFile() const;
