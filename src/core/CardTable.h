@@ -19,6 +19,7 @@ public:
     // settings, the servo state, motion and interpolation defaults, each axis's range.
     void Build(int moduleCount);
 
+    // The count found at start-up, as given to Build (modules left out included).
     int GetModuleCount() const { return moduleCount_; }
     // True when `slot` holds a module whose record was initialised.
     bool HasModule(uint32_t slot) const;

@@ -37,15 +37,14 @@ private:
 }  // namespace
 
 MainDialog::MainDialog(int moduleCount, MotionDriver& driver, ModeWindows* windows)
-    : pf::Dialog(kTemplateId), moduleCount_(moduleCount), windows_(windows), cardTable_(driver) {
-    if (moduleCount_ > 0)
-        cardTable_.Build(moduleCount_);
+    : pf::Dialog(kTemplateId), windows_(windows), cardTable_(driver) {
+    cardTable_.Build(moduleCount);  // builds nothing for a count that is not positive
 }
 
 MainDialog::~MainDialog() = default;
 
 void MainDialog::GetModuleCount(int& count) const {
-    count = moduleCount_;
+    count = cardTable_.GetModuleCount();
 }
 
 void MainDialog::ResetAxisSettings(uint32_t slot) {

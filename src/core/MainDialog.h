@@ -67,7 +67,6 @@ private:
     ShadeButton interpButton_;
     ShadeButton basicOpButton_;
     ShadeButton configButton_;
-    int moduleCount_;
     uint32_t timerId_ = UINT32_MAX;
     int gotoBasicOp_ = 0;
     int gotoConfig_ = 0;
