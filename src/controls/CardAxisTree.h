@@ -37,7 +37,6 @@ public:
     static uint32_t DecodeSlotLabel(std::string_view label);  // 255 when not a module label
     static uint32_t DecodeAxisLabel(std::string_view label);  // 0 when not an axis label
 
-    Form GetForm() const { return form_; }
     int ControlId() const { return controlId_; }
 
 private:

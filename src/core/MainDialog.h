@@ -46,8 +46,6 @@ public:
     uint32_t CurrentSlot() const { return currentSlot_; }
     uint32_t CurrentAxis() const { return currentAxis_; }
     bool GotoBasicOp() const { return gotoBasicOp_ != 0; }
-    bool GotoConfig() const { return gotoConfig_ != 0; }
-    bool GotoInterp() const { return gotoInterp_ != 0; }
 
     static constexpr uint32_t kChainTimerId = 1;
     static constexpr uint32_t kChainTimerMs = 200;

@@ -22,7 +22,6 @@ public:
     bool InitInstance();
 
     MotionDriver& Driver() const { return driver_; }
-    ModeWindows* Windows() const { return windows_; }
 
 private:
     MotionDriver& driver_;

@@ -106,7 +106,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnModuleSelected();
     void OnMainAxisSelected();
     void OnSecondAxisSelected();
     void OnThirdAxisSelected();

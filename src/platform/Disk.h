@@ -51,7 +51,6 @@ public:
     // Flushes to the disk; false on failure.
     bool Sync();
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
     const std::string& LastError() const { return error_; }
 
 private:

@@ -12,7 +12,6 @@ public:
     using QPushButton::QPushButton;
 
     void SetDrawer(OwnerDraw* drawer);
-    OwnerDraw* Drawer() const { return drawer_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

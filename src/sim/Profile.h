@@ -43,7 +43,6 @@ public:
     void ChangeTarget(int64_t target);
 
     bool Running() const { return phase_ != Phase::Idle; }
-    Phase CurrentPhase() const { return phase_; }
     // True when the drive ended because it covered its whole distance.
     bool ReachedTarget() const { return reached_; }
     int64_t Distance() const { return s_; }
