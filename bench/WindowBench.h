@@ -12,7 +12,7 @@
 #include "core/PavoApp.h"
 #include "platform/App.h"
 #include "platform/Dialog.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/ScratchDisk.h"

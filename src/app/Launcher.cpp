@@ -13,7 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Disk.h"
-#include "platform/VirtualTime.h"
+#include "platform/EventLoop.h"
 
 namespace pavo {
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/PushButton.h"
 #include "platform/RadioButton.h"
 #include "platform/StatusBarWidget.h"
+#include "platform/TimerSource.h"
 #include "platform/TreeView.h"
-#include "platform/VirtualClock.h"
 
 namespace pf {
 
@@ -315,8 +315,8 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
             owner_.OnTimer(id);
         }
     };
-    if (VirtualClock::Instance().enabled) {
-        VirtualClock::Instance().Start(&owner_, id, periodMs, tick);
+    if (TimerSource* source = TimerSource::Installed();
+        source != nullptr && source->Start(&owner_, id, periodMs, tick)) {
         return true;
     }
     auto* timer = new QTimer(this);
@@ -345,7 +345,8 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
 }
 
 bool DialogWindow::StopTimer(uint32_t id) {
-    bool found = VirtualClock::Instance().Stop(&owner_, id);
+    TimerSource* source = TimerSource::Installed();
+    bool found = source != nullptr && source->Stop(&owner_, id);
     if (const auto it = timers_.find(id); it != timers_.end()) {
         // Possibly from inside its own tick: stopped now, deleted once that has returned.
         it->second->stop();
@@ -357,7 +358,9 @@ bool DialogWindow::StopTimer(uint32_t id) {
 }
 
 void DialogWindow::StopAllTimers() {
-    VirtualClock::Instance().StopAll(&owner_);
+    if (TimerSource* source = TimerSource::Installed()) {
+        source->StopAll(&owner_);
+    }
     for (auto& [id, timer] : timers_) {
         delete timer;
     }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/FileFaults.h"
+#include "platform/DiskFaults.h"
 
 namespace pf {
 
@@ -135,7 +135,7 @@ bool Disk::Delete(std::string_view path) {
 bool Disk::Rename(std::string_view from, std::string_view to) {
     const auto source = Map(from);
     const auto target = Map(to);
-    if (!source || !target || FileFaults::RenameFails()) {
+    if (!source || !target || DiskFaults::RenameFails()) {
         return false;
     }
     std::error_code ec;
@@ -163,7 +163,7 @@ bool File::CreateNew(std::string_view path) {
         }
     }
     // Truncated only once the lock is held, so a file another holder has open stays intact.
-    const int fd = FileFaults::CreateFails()
+    const int fd = DiskFaults::CreateFails()
                        ? -1
                        : ::open(mapped->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -247,7 +247,7 @@ bool File::Write(const void* buffer, std::size_t size) {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t total = 0;
     // A disk that fills up takes only the part that still fits.
-    const std::size_t allowed = FileFaults::WriteAllowance(size);
+    const std::size_t allowed = DiskFaults::WriteAllowance(size);
     while (total < allowed) {
         const ssize_t n = ::write(fd_, in + total, allowed - total);
         if (n < 0) {

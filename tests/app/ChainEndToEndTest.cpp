@@ -13,7 +13,7 @@
 #include "core/PavoApp.h"
 #include "interp/InterpDialog.h"
 #include "platform/Disk.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"

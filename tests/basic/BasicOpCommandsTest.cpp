@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "basic/BasicOpFixture.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

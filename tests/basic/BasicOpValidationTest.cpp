@@ -4,7 +4,7 @@
 #include <string>
 
 #include "basic/BasicOpFixture.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "basic/BasicOpFixture.h"
 #include "platform/DialogTemplate.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/ConfigWindowFixture.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/ConfigWindowFixture.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "controls/ShadeButton.h"
 #include "platform/Dialog.h"
 #include "platform/DialogTemplate.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
 

@@ -10,7 +10,7 @@
 #include "core/MainDialog.h"
 #include "core/ModeWindows.h"
 #include "platform/Disk.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"

@@ -8,7 +8,7 @@
 
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/RecordingDriver.h"
 
 namespace pavo {

@@ -7,7 +7,7 @@
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
 #include "platform/Disk.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
 #include "support/ScratchDisk.h"

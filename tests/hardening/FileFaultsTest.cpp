@@ -1,5 +1,5 @@
 // The injected disk faults behave as the real ones they stand for.
-#include "platform/FileFaults.h"
+#include "platform/testing/FileFaults.h"
 
 #include <gtest/gtest.h>
 

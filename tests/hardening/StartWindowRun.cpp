@@ -2,7 +2,7 @@
 
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 

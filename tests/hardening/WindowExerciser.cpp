@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "interp/InterpFixture.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 namespace pavo::test {
 namespace {

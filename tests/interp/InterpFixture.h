@@ -11,7 +11,7 @@
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
 #include "interp/InterpDialog.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
 

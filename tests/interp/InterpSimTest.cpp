@@ -10,8 +10,8 @@
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
 #include "interp/InterpDialog.h"
-#include "platform/Robot.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/Robot.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/SimHarness.h"
 

@@ -7,9 +7,9 @@
 #include "core/PavoApp.h"
 #include "interp/InterpDialog.h"
 #include "monkey/Invariants.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 #include "platform/StatusBar.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 

@@ -4,9 +4,9 @@
 
 #include "ModalRun.h"
 #include "ProbeDialog.h"
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 #include "platform/StatusBar.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 namespace {

@@ -9,8 +9,8 @@
 #include "ProbeDialog.h"
 #include "platform/DeviceContext.h"
 #include "platform/Icon.h"
-#include "platform/ImageDC.h"
-#include "platform/VirtualTime.h"
+#include "platform/testing/ImageDC.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 namespace {

@@ -16,7 +16,7 @@ int RunModal(D& dlg, std::function<void(D&)> body);
 
 }  // namespace pavo
 
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 

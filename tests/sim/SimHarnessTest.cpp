@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/SimHarness.h"
 
-#include "platform/VirtualTime.h"
+#include "platform/testing/VirtualTime.h"
 
 namespace pavo {
 

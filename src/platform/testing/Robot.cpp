@@ -1,4 +1,4 @@
-#include "platform/Robot.h"
+#include "platform/testing/Robot.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

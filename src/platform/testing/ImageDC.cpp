@@ -1,4 +1,4 @@
-#include "platform/ImageDC.h"
+#include "platform/testing/ImageDC.h"
 
 #include <QApplication>
 #include <QImage>

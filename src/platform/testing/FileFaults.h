@@ -6,7 +6,7 @@ namespace pf {
 
 // Faults of the controller's disk, injected by tests: a folder where nothing can be created,
 // a disk that fills up, a rename that does not happen. File and Disk consult them; with none
-// set (the normal case) they change nothing. Each fault stays until Reset.
+// set they change nothing. Each fault stays until Reset.
 class FileFaults {
 public:
     // File::CreateNew fails as in a read-only folder (EROFS).
@@ -17,13 +17,6 @@ public:
     // Disk::Rename fails and leaves both files as they were (EIO).
     static void FailRename();
     static void Reset();
-
-    // For File and Disk: whether the operation fails, with errno set when it does.
-    static bool CreateFails();
-    static bool RenameFails();
-    // How many of `size` bytes a write may still put on the disk; less than `size` (and errno
-    // set) once the disk is full.
-    static std::size_t WriteAllowance(std::size_t size);
 };
 
 }  // namespace pf

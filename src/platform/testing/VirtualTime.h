@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <functional>
 
+// Tests that drive windows in virtual time also run their modal runs and events.
+#include "platform/EventLoop.h"
+
 namespace pf {
 
-class Dialog;
-
-// Test support inside the platform: window timers under a virtual clock, and a hook that runs
-// inside the next modal run.
+// Window timers under a virtual clock.
 //
 // With virtual time on, window timers do not use the real clock: they fire only from
 // AdvanceVirtualTime, each at its due time, in order of due time (ties by creation), also
@@ -26,15 +26,5 @@ public:
     static void Advance(uint64_t ms);
     static void SetStepObserver(std::function<void(uint64_t nowMs)> onStep);
 };
-
-// Runs `action` once, inside the next modal run that starts (after its OnInitDialog, with the
-// window shown), from the modal run's own event loop. The action may act on the dialog and
-// must end it (EndDialog) or arrange that it ends.
-void RunInNextModal(std::function<void(Dialog&)> action);
-
-// Processes pending window-system events (repaints, posted calls) without waiting.
-void ProcessEvents();
-// Runs the event loop for `ms` milliseconds of real time (timers tick, windows repaint).
-void ProcessEventsFor(uint32_t ms);
 
 }  // namespace pf

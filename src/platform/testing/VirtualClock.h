@@ -1,25 +1,26 @@
 #pragma once
 
-// Private to the platform: window timers under the virtual clock.
+// Window timers under the virtual clock, behind VirtualTime.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "platform/TimerSource.h"
+
 namespace pf {
 
-class VirtualClock {
+class VirtualClock : public TimerSource {
 public:
-    using Owner = const void*;
-
+    // The one clock, installed as the windows' timer source on first use.
     static VirtualClock& Instance();
 
     bool enabled = false;
 
     uint64_t Now() const { return now_; }
-    // (Re)starts the timer `id` of `owner`; `fire` runs at each period.
-    void Start(Owner owner, uint32_t id, uint64_t periodMs, std::function<void()> fire);
-    bool Stop(Owner owner, uint32_t id);
-    void StopAll(Owner owner);
+    // Takes timers only while enabled; stopping works either way, for timers started before.
+    bool Start(Owner owner, uint32_t id, uint64_t periodMs, std::function<void()> fire) override;
+    bool Stop(Owner owner, uint32_t id) override;
+    void StopAll(Owner owner) override;
     bool HasTimers() const { return !timers_.empty(); }
     void Advance(uint64_t ms);
     void Reset() { now_ = reported_ = 0; }

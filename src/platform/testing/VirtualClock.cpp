@@ -1,4 +1,4 @@
-#include "platform/VirtualClock.h"
+#include "platform/testing/VirtualClock.h"
 
 #include <algorithm>
 
@@ -6,12 +6,18 @@ namespace pf {
 
 VirtualClock& VirtualClock::Instance() {
     static VirtualClock clock;
+    static const bool installed = (TimerSource::Install(&clock), true);
+    (void)installed;
     return clock;
 }
 
-void VirtualClock::Start(Owner owner, uint32_t id, uint64_t periodMs, std::function<void()> fire) {
+bool VirtualClock::Start(Owner owner, uint32_t id, uint64_t periodMs, std::function<void()> fire) {
+    if (!enabled) {
+        return false;
+    }
     Stop(owner, id);
     timers_.push_back({owner, id, periodMs, now_ + periodMs, nextOrder_++, std::move(fire)});
+    return true;
 }
 
 bool VirtualClock::Stop(Owner owner, uint32_t id) {
