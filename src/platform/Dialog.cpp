@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "platform/DeviceContext.h"
+#include "platform/DialogStack.h"
 #include "platform/DialogWindow.h"
 #include "platform/IconImage.h"
 #include "platform/ModalActions.h"
@@ -42,9 +43,12 @@ int Dialog::DoModal() {
     if (OnInitDialog() && !ended_) {
         window_->FocusFirstTabStop();
     }
+    bool stacked = false;
     if (!ended_) {
         window_->show();
         window_->activateWindow();
+        DialogStack::Push(this);
+        stacked = true;
         if (ModalActions::Action action = ModalActions::Take()) {
             // Posted, so it runs from this run's own loop with the window on screen.
             QTimer::singleShot(0, window_.get(),
@@ -53,6 +57,9 @@ int Dialog::DoModal() {
         window_->RunLoop();
     }
     OnDestroy();
+    if (stacked) {
+        DialogStack::Pop(this);  // tool windows move on while this window still stands
+    }
     window_->StopAllTimers();
     window_.reset();
     return result_;

@@ -136,6 +136,7 @@ protected:
 
 private:
     friend class DialogWindow;
+    friend class ToolWindow;  // opens the same window without a modal run
     DialogTemplate tmpl_;
     std::unique_ptr<DialogWindow> window_;
     int result_ = 0;

@@ -88,6 +88,15 @@ DialogWindow::DialogWindow(Dialog& owner)
 }
 
 DialogWindow::~DialogWindow() {
+    // An open tool window is its dialog's, not ours: it must outlive this window.
+    const QObjectList children = this->children();  // a copy: the loop takes some away
+    for (QObject* object : children) {
+        auto* child = dynamic_cast<DialogWindow*>(object);
+        if (child != nullptr && child->IsTool()) {
+            child->hide();
+            child->setParent(nullptr);
+        }
+    }
     StopAllTimers();
     if (loop_ != nullptr) {
         loop_->quit();
@@ -345,7 +354,7 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
 }
 
 bool DialogWindow::StopTimer(uint32_t id) {
-    TimerSource* source = TimerSource::Installed();
+    TimerSource* source = detached_ ? nullptr : TimerSource::Installed();
     bool found = source != nullptr && source->Stop(&owner_, id);
     if (const auto it = timers_.find(id); it != timers_.end()) {
         // Possibly from inside its own tick: stopped now, deleted once that has returned.
@@ -358,7 +367,8 @@ bool DialogWindow::StopTimer(uint32_t id) {
 }
 
 void DialogWindow::StopAllTimers() {
-    if (TimerSource* source = TimerSource::Installed()) {
+    TimerSource* source = detached_ ? nullptr : TimerSource::Installed();
+    if (source != nullptr) {
         source->StopAll(&owner_);
     }
     for (auto& [id, timer] : timers_) {
@@ -408,6 +418,15 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
 
 void DialogWindow::SetControlEnabled(Control& c, bool enable) {
     c.widget->setEnabled(enable);
+}
+
+bool DialogWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked) {
+        blocked_ = true;
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        blocked_ = false;
+    }
+    return QDialog::event(event);
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {

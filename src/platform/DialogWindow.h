@@ -67,7 +67,18 @@ public:
 
     void Click(int id) { owner_.OnClicked(id); }
 
+    Dialog& Owner() const { return owner_; }
+    // The window of an open tool window (ToolWindow), which a closing parent must let go.
+    void SetTool(bool tool) { tool_ = tool; }
+    bool IsTool() const { return tool_; }
+    // Cut off from its dialog, which may open a new window meanwhile: destroying this one
+    // leaves the dialog's timers alone.
+    void Detach() { detached_ = true; }
+    // A modal window keeps the user from this one.
+    bool IsBlocked() const { return blocked_; }
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -88,6 +99,9 @@ private:
     StatusBarWidget* statusBar_ = nullptr;
     QEventLoop* loop_ = nullptr;
     bool quit_ = false;
+    bool tool_ = false;
+    bool detached_ = false;
+    bool blocked_ = false;
 };
 
 }  // namespace pf

@@ -116,6 +116,12 @@ void Robot::PickTreeItem(Dialog& dlg, int id, TreeItem item) {
                       tree->visualItemRect(target).center());
 }
 
+void Robot::PressFunctionKey(Dialog& dlg, int number) {
+    if (number >= 1 && number <= 24) {
+        PressKeyOnDialog(dlg, static_cast<Qt::Key>(Qt::Key_F1 + number - 1));
+    }
+}
+
 void Robot::PressEnter(Dialog& dlg) {
     PressKeyOnDialog(dlg, Qt::Key_Return);
 }

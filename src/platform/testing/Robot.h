@@ -23,6 +23,8 @@ public:
     static void PickTreeItem(Dialog& dlg, int id, TreeItem item);
     static void PressEnter(Dialog& dlg);
     static void PressEscape(Dialog& dlg);
+    // Presses F1..F24 (`number` 1..24) on the control that has the focus, or on the window.
+    static void PressFunctionKey(Dialog& dlg, int number);
     // Clicks the caption's close box.
     static void CloseWindow(Dialog& dlg);
 };
