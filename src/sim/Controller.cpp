@@ -117,14 +117,25 @@ int16_t Controller::Enter(uint8_t slot, Module*& module) {
 }
 
 // Runs f(module, axis index) for the axis of `mask`, or for each axis of it when `several`.
+// Every entry answers in the same order: not open, no module, a bad axis, then its values
+// (`valueError`, found by the caller before any axis is touched).
 template <class F>
-int16_t Controller::OnAxes(uint8_t slot, uint16_t mask, bool several, F f) {
+int16_t Controller::OnAxes(uint8_t slot, uint16_t mask, bool several, F f, int16_t valueError) {
     Lock lock(mutex_);
     Module* m = nullptr;
     if (int16_t e = Enter(slot, m)) {
         return e;
     }
-    if (several && mask != 0 && mask <= 15) {
+    if (several) {
+        if (mask == 0) {
+            return r::NoValidAxis;
+        }
+        if (mask > 15) {
+            return r::InvalidAxis;
+        }
+        if (valueError != r::Ok) {
+            return valueError;
+        }
         for (int i = 0; i < 4; ++i) {
             if (mask & (1u << i)) {
                 if (int16_t e = f(*m, i)) {
@@ -137,6 +148,9 @@ int16_t Controller::OnAxes(uint8_t slot, uint16_t mask, bool several, F f) {
     int index = 0;
     if (int16_t e = SingleAxis(mask, index)) {
         return e;
+    }
+    if (valueError != r::Ok) {
+        return valueError;
     }
     return f(*m, index);
 }
@@ -153,9 +167,10 @@ int16_t Controller::kv4mx_scan(int16_t* count, int16_t) {
     if (modules_.empty()) {
         return r::NoCardFound;
     }
-    if (count != nullptr) {
-        *count = static_cast<int16_t>(modules_.size());
+    if (count == nullptr) {
+        return r::InvalidRange;
     }
+    *count = static_cast<int16_t>(modules_.size());
     return r::Ok;
 }
 
@@ -240,101 +255,95 @@ int16_t Choices(std::initializer_list<Choice> choices) {
 }  // namespace
 
 // Writes set-up registers of each axis of the mask; the inputs are read again at once.
+// `valueError` is the check of the entry's values, answered once the axes are known good.
 template <class F>
-int16_t Controller::Configure(uint8_t slot, uint16_t axis, F write) {
-    return OnAxes(slot, axis, true, [&](Module& m, int i) -> int16_t {
-        if (int16_t e = write(m.At(i))) {
-            return e;
-        }
-        m.InputsChanged();
-        return r::Ok;
-    });
+int16_t Controller::Configure(uint8_t slot, uint16_t axis, int16_t valueError, F write) {
+    return OnAxes(
+        slot, axis, true,
+        [&](Module& m, int i) -> int16_t {
+            if (int16_t e = write(m.At(i))) {
+                return e;
+            }
+            m.InputsChanged();
+            return r::Ok;
+        },
+        valueError);
 }
 
 int16_t Controller::kv4mx_set_pulse_mode(uint8_t slot, uint16_t axis, uint16_t mode, uint16_t level,
                                          uint16_t direction) {
-    if (int16_t e = Choices({{mode, {0, 0x40}, r::InvalidPulseMode},
-                             {level, {0, 0x80}, r::InvalidPulseLevel},
-                             {direction, {0, 0x100}, r::InvalidPulseDirection}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        if (a.Moving()) {
-            return r::MotionNotComplete;  // the motor's sense cannot change under a drive
-        }
-        a.setup.pulseMode = mode;
-        a.setup.pulseLevel = level;
-        a.setup.pulseDirection = direction;
-        return r::Ok;
-    });
+    return Configure(
+        slot, axis,
+        Choices({{mode, {0, 0x40}, r::InvalidPulseMode},
+                 {level, {0, 0x80}, r::InvalidPulseLevel},
+                 {direction, {0, 0x100}, r::InvalidPulseDirection}}),
+        [&](Axis& a) -> int16_t {
+            if (a.Moving()) {
+                return r::MotionNotComplete;  // the motor's sense cannot change under a drive
+            }
+            a.setup.pulseMode = mode;
+            a.setup.pulseLevel = level;
+            a.setup.pulseDirection = direction;
+            return r::Ok;
+        });
 }
 
 int16_t Controller::kv4mx_set_encoder_mode(uint8_t slot, uint16_t axis, uint16_t mode, uint16_t) {
-    if (int16_t e = Choices({{mode, {0, 0x200, 0x400, 0x800}, r::InvalidEncoderMode}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.encoderMode = mode;
-        return r::Ok;
-    });
+    return Configure(slot, axis, Choices({{mode, {0, 0x200, 0x400, 0x800}, r::InvalidEncoderMode}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.encoderMode = mode;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_set_limit_sensor(uint8_t slot, uint16_t axis, uint16_t logic, uint16_t) {
-    if (int16_t e = Choices({{logic, {0, 0x18}, r::InvalidLimitLogic}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.limitLogic = logic;
-        return r::Ok;
-    });
+    return Configure(slot, axis, Choices({{logic, {0, 0x18}, r::InvalidLimitLogic}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.limitLogic = logic;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_set_inp(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t logic) {
-    if (int16_t e = Choices({{enable, {0, 0x8000}, r::InvalidInpEnable},
-                             {logic, {0, 0x4000}, r::InvalidInpLogic}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.inpEnable = enable;
-        a.setup.inpLogic = logic;
-        return r::Ok;
-    });
+    return Configure(slot, axis,
+                     Choices({{enable, {0, 0x8000}, r::InvalidInpEnable},
+                              {logic, {0, 0x4000}, r::InvalidInpLogic}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.inpEnable = enable;
+                         a.setup.inpLogic = logic;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_set_alarm(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t logic) {
-    if (int16_t e = Choices({{enable, {0, 0x2000}, r::InvalidAlarmEnable},
-                             {logic, {0, 0x1000}, r::InvalidAlarmLogic}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.alarmEnable = enable;
-        a.setup.alarmLogic = logic;
-        return r::Ok;
-    });
+    return Configure(slot, axis,
+                     Choices({{enable, {0, 0x2000}, r::InvalidAlarmEnable},
+                              {logic, {0, 0x1000}, r::InvalidAlarmLogic}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.alarmEnable = enable;
+                         a.setup.alarmLogic = logic;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_servo_on(uint8_t slot, uint16_t axis, uint16_t on, uint16_t) {
-    if (int16_t e = Choices({{on, {0, 1}, r::InvalidServoSetting}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.servo = on == 1;
-        return r::Ok;
-    });
+    return Configure(slot, axis, Choices({{on, {0, 1}, r::InvalidServoSetting}}),
+                     [&](Axis& a) -> int16_t {
+                         a.servo = on == 1;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_set_filter(uint8_t slot, uint16_t axis, uint16_t enable, uint16_t signals,
                                      uint16_t delay) {
-    if (int16_t e = Choices({{enable, {0, 1}, r::InvalidFilterEnable}})) {
-        return e;
+    int16_t valueError = Choices({{enable, {0, 1}, r::InvalidFilterEnable}});
+    if (valueError == r::Ok && (signals & ~0x1F00u) != 0) {
+        valueError = r::InvalidFilterConfiguration;
     }
-    if ((signals & ~0x1F00u) != 0) {
-        return r::InvalidFilterConfiguration;
+    if (valueError == r::Ok && (delay & 0x1FFFu) != 0) {
+        valueError = r::InvalidFilterDelay;
     }
-    if ((delay & 0x1FFFu) != 0) {
-        return r::InvalidFilterDelay;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+    return Configure(slot, axis, valueError, [&](Axis& a) -> int16_t {
         a.setup.filterEnable = enable;
         a.setup.filterSignals = signals;
         a.setup.filterDelay = delay;
@@ -344,34 +353,32 @@ int16_t Controller::kv4mx_set_filter(uint8_t slot, uint16_t axis, uint16_t enabl
 
 int16_t Controller::kv4mx_set_softlimit(uint8_t slot, uint16_t axis, uint16_t enable,
                                         uint16_t source, int32_t plus, int32_t minus) {
-    if (int16_t e = Choices({{enable, {0, 1, 2, 3}, r::InvalidSoftLimitEnable},
-                             {source, {0, 0x20}, r::InvalidSoftLimitSource}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.softEnable = enable;
-        a.setup.softSource = source;
-        a.setup.softPlus = plus;
-        a.setup.softMinus = minus;
-        return r::Ok;
-    });
+    return Configure(slot, axis,
+                     Choices({{enable, {0, 1, 2, 3}, r::InvalidSoftLimitEnable},
+                              {source, {0, 0x20}, r::InvalidSoftLimitSource}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.softEnable = enable;
+                         a.setup.softSource = source;
+                         a.setup.softPlus = plus;
+                         a.setup.softMinus = minus;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_set_home_cfg(uint8_t slot, uint16_t axis, uint16_t home,
                                        uint16_t nearHome, uint16_t index, uint16_t mode, uint16_t) {
-    if (int16_t e = Choices({{home, {0, 4}, r::InvalidHomeLogic},
-                             {nearHome, {0, 1}, r::InvalidNearHomeLogic},
-                             {index, {0, 0x10}, r::InvalidIndexLogic},
-                             {mode, {0, 7, 13, 55, 29}, r::InvalidHomeStep}})) {
-        return e;
-    }
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
-        a.setup.homeLogic = home;
-        a.setup.nearHomeLogic = nearHome;
-        a.setup.indexLogic = index;
-        a.setup.homeMode = mode;
-        return r::Ok;
-    });
+    return Configure(slot, axis,
+                     Choices({{home, {0, 4}, r::InvalidHomeLogic},
+                              {nearHome, {0, 1}, r::InvalidNearHomeLogic},
+                              {index, {0, 0x10}, r::InvalidIndexLogic},
+                              {mode, {0, 7, 13, 55, 29}, r::InvalidHomeStep}}),
+                     [&](Axis& a) -> int16_t {
+                         a.setup.homeLogic = home;
+                         a.setup.nearHomeLogic = nearHome;
+                         a.setup.indexLogic = index;
+                         a.setup.homeMode = mode;
+                         return r::Ok;
+                     });
 }
 
 int16_t Controller::kv4mx_home_start(uint8_t slot, uint16_t axis, uint32_t sv, uint32_t acc,
@@ -532,49 +539,43 @@ int16_t Controller::kv4mx_change_p(uint8_t slot, uint16_t axis, int32_t pulses) 
 }
 
 int16_t Controller::kv4mx_stop_move(uint8_t slot, uint16_t axis, uint16_t code) {
-    if (code != 38 && code != 39) {
-        return r::InvalidStopMode;
-    }
-    if (axis == 0) {
-        return r::NoValidAxis;
-    }
-    if (axis > 15) {
-        return r::InvalidAxis;
-    }
-    return OnAxes(slot, axis, true, [&](Module& m, int i) -> int16_t {
-        m.Stop(i, code == 38);
-        return r::Ok;
-    });
+    return OnAxes(
+        slot, axis, true,
+        [&](Module& m, int i) -> int16_t {
+            m.Stop(i, code == 38);
+            return r::Ok;
+        },
+        code != 38 && code != 39 ? r::InvalidStopMode : r::Ok);
 }
 
 int16_t Controller::kv4mx_set_mpg(uint8_t slot, uint16_t axis, uint16_t mode, uint32_t ratio,
                                   uint32_t v, uint32_t maxFreq) {
-    if (mode != 0 && mode != 24) {
-        return r::InvalidMpgConfig;
-    }
-    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
-        Axis& a = m.At(i);
-        if (mode == 0) {
-            a.mpg = false;
+    return OnAxes(
+        slot, axis, false,
+        [&](Module& m, int i) -> int16_t {
+            Axis& a = m.At(i);
+            if (mode == 0) {
+                a.mpg = false;
+                return r::Ok;
+            }
+            if (a.Moving()) {
+                return r::MotionNotComplete;
+            }
+            if (!Within(ratio, 1, 10000) || !Within(maxFreq, 10, 5000)) {
+                return r::InvalidRange;
+            }
+            if (!Within(v, a.config->minSpeed, a.config->maxSpeed)) {
+                return r::InvalidDrivingSpeed;
+            }
+            if (int64_t{v} < 2 * int64_t{ratio} * int64_t{maxFreq}) {
+                return r::InvalidMpgSpeed;
+            }
+            a.mpg = true;
+            a.mpgRatio = ratio;
+            a.mpgSpeed = v;
             return r::Ok;
-        }
-        if (a.Moving()) {
-            return r::MotionNotComplete;
-        }
-        if (!Within(ratio, 1, 10000) || !Within(maxFreq, 10, 5000)) {
-            return r::InvalidRange;
-        }
-        if (!Within(v, a.config->minSpeed, a.config->maxSpeed)) {
-            return r::InvalidDrivingSpeed;
-        }
-        if (int64_t{v} < 2 * int64_t{ratio} * int64_t{maxFreq}) {
-            return r::InvalidMpgSpeed;
-        }
-        a.mpg = true;
-        a.mpgRatio = ratio;
-        a.mpgSpeed = v;
-        return r::Ok;
-    });
+        },
+        mode != 0 && mode != 24 ? r::InvalidMpgConfig : r::Ok);
 }
 
 namespace {
@@ -597,6 +598,10 @@ int16_t PathAxes(Module& m, std::initializer_list<uint16_t> masks, Module::Path&
         path.axes[static_cast<size_t>(n++)] = index;
     }
     path.count = n;
+    // The module has one interpolator: a second path, even on free axes, waits for the first.
+    if (m.PathRunning()) {
+        return r::MotionNotComplete;
+    }
     for (int j = 0; j < n; ++j) {
         int index = path.axes[static_cast<size_t>(j)];
         if (m.At(index).Moving() || m.InPath(index)) {
@@ -629,6 +634,9 @@ int16_t Controller::StartPath(uint8_t slot, std::initializer_list<uint16_t> mask
     }
     if (int16_t e = PathAxes(*m, masks, path)) {
         return e;
+    }
+    if (request.valueError != r::Ok) {
+        return request.valueError;
     }
     const AxisConfig& c = m->Config().axes[static_cast<size_t>(path.axes[0])];
     if (int16_t e = SpeedChecks(c, request.sv, request.v, r::InvalidDrivingSpeed)) {
@@ -676,25 +684,23 @@ int16_t Controller::kv4mx_s_line3_move(uint8_t slot, uint16_t a1, uint16_t a2, u
 int16_t Controller::kv4mx_t_arc2_move(uint8_t slot, uint16_t a1, uint16_t a2, uint32_t sv,
                                       uint32_t v, uint32_t acc, uint16_t direction, int32_t c1,
                                       int32_t c2, int32_t f1, int32_t f2, uint32_t, uint32_t) {
-    if (direction != 50 && direction != 51) {
-        return r::InvalidArcDirection;
-    }
     Module::Path path = Line(f1, f2);
     path.arc = true;
     path.clockwise = direction == 50;
     path.center = {c1, c2};
-    return StartPath(slot, {a1, a2}, path, {Shape::Trapezoid, sv, v, acc, acc});
+    int16_t directionError = direction != 50 && direction != 51 ? r::InvalidArcDirection : r::Ok;
+    return StartPath(slot, {a1, a2}, path, {Shape::Trapezoid, sv, v, acc, acc, directionError});
 }
 
 int16_t Controller::kv4mx_set_cmdcounter(uint8_t slot, uint16_t axis, int32_t value) {
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+    return Configure(slot, axis, r::Ok, [&](Axis& a) -> int16_t {
         a.cmd = value;
         return r::Ok;
     });
 }
 
 int16_t Controller::kv4mx_set_enccounter(uint8_t slot, uint16_t axis, int32_t value) {
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+    return Configure(slot, axis, r::Ok, [&](Axis& a) -> int16_t {
         a.enc = value;
         return r::Ok;
     });
@@ -761,7 +767,7 @@ int16_t Controller::kv4mx_get_error_status(uint8_t slot, uint16_t axis, uint16_t
 }
 
 int16_t Controller::kv4mx_set_int_factor(uint8_t slot, uint16_t axis, uint16_t factor) {
-    return Configure(slot, axis, [&](Axis& a) -> int16_t {
+    return Configure(slot, axis, r::Ok, [&](Axis& a) -> int16_t {
         a.setup.intFactor = factor;
         return r::Ok;
     });

@@ -46,12 +46,13 @@ private:
     // The module of an entry that needs the modules open, brought up to date; or an error.
     int16_t Enter(uint8_t slot, Module*& module);
     template <class F>
-    int16_t OnAxes(uint8_t slot, uint16_t mask, bool several, F f);
+    int16_t OnAxes(uint8_t slot, uint16_t mask, bool several, F f, int16_t valueError = 0);
     template <class F>
-    int16_t Configure(uint8_t slot, uint16_t axis, F write);
+    int16_t Configure(uint8_t slot, uint16_t axis, int16_t valueError, F write);
     struct PathRequest {
         Shape shape;
         uint32_t sv, v, acc, dec;
+        int16_t valueError = 0;  // a fault of the entry's own values
     };
     int16_t StartPath(uint8_t slot, std::initializer_list<uint16_t> masks, Module::Path path,
                       const PathRequest& request);

@@ -40,6 +40,7 @@ public:
     // Returns false when the path cannot be planned (an arc of no radius or too long).
     bool StartPath(const Path& path, ProfileSpec spec);
     bool InPath(int index) const;
+    bool PathRunning() const { return group_.active; }
 
     void Stop(int index, bool decelerate);
     // New pulse count of a fixed drive; one already given out ends the drive at once.

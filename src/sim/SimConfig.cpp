@@ -1,10 +1,12 @@
 #include "sim/SimConfig.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace sim {
 
@@ -156,6 +158,66 @@ void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
     }
 }
 
+// Where the parser is in the document, so that a repeated key can be named with its place:
+// one frame per open object or array.
+class KeyTracker {
+public:
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                frames_.emplace_back();
+                frames_.back().array = event == json::parse_event_t::array_start;
+                break;
+            case json::parse_event_t::key: {
+                Frame& f = frames_.back();
+                f.key = parsed.get<std::string>();
+                if (!f.keys.insert(f.key).second) {
+                    throw Fault{Place(), "key \"" + f.key + "\" appears twice"};
+                }
+                break;
+            }
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames_.pop_back();
+                Completed();
+                break;
+            case json::parse_event_t::value:
+                Completed();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        size_t index = 0;
+        std::string key;
+        std::set<std::string> keys;
+    };
+
+    // A value of the innermost array is complete: the next one has the next index.
+    void Completed() {
+        if (!frames_.empty() && frames_.back().array) {
+            ++frames_.back().index;
+        }
+    }
+
+    // The place of the innermost object, in the notation of the other faults.
+    std::string Place() const {
+        std::string place;
+        for (size_t i = 0; i + 1 < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            place =
+                f.array ? place + "[" + std::to_string(f.index) + "]" : Reader::Join(place, f.key);
+        }
+        return place;
+    }
+
+    std::vector<Frame> frames_;
+};
+
 SimConfig Parse(const json& doc) {
     SimConfig config;
     Reader::OnlyKeys(doc, "", {"modules"});
@@ -166,7 +228,7 @@ SimConfig Parse(const json& doc) {
     if (modules.size() > 8) {
         throw Fault{"modules", "at most 8 modules"};
     }
-    std::set<int64_t> slots;
+    std::set<int64_t> slots, cardIds;
     for (size_t m = 0; m < modules.size(); ++m) {
         std::string place = "modules[" + std::to_string(m) + "]";
         const json& mv = modules[m];
@@ -184,6 +246,10 @@ SimConfig Parse(const json& doc) {
             mv.contains("card_id")
                 ? static_cast<uint8_t>(Reader::Integer(mv["card_id"], place + ".card_id", 0, 255))
                 : module.slot;
+        if (!cardIds.insert(module.cardId).second) {
+            throw Fault{place + ".card_id",
+                        "card id " + std::to_string(module.cardId) + " is used twice"};
+        }
         if (mv.contains("axes")) {
             const json& axes = mv["axes"];
             if (!axes.is_array() || axes.size() > 4) {
@@ -215,9 +281,18 @@ SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
     std::string prefix = std::string(source) + ": ";
     SimConfig failed;
     try {
-        return Parse(json::parse(text));
-    } catch (const json::parse_error& e) {
-        // The library's text carries the line and column; drop its "[json.exception...] ".
+        // The JSON library skips a byte-order mark and stops reading at a NUL; neither belongs
+        // in the file, and what follows a NUL would be silently lost.
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            throw Fault{"", "starts with a byte-order mark"};
+        }
+        if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+            throw Fault{"", "NUL byte at offset " + std::to_string(nul)};
+        }
+        return Parse(json::parse(text, KeyTracker{}));
+    } catch (const json::exception& e) {
+        // Every error of the library (syntax, a number out of range, ...) becomes one line;
+        // its text carries the line and column; drop its "[json.exception...] ".
         std::string what = e.what();
         if (auto p = what.find("] "); p != std::string::npos) {
             what = what.substr(p + 2);
@@ -234,14 +309,21 @@ SimConfig SimConfig::FromEnvironment() {
     if (path == nullptr || *path == '\0') {
         return BuiltIn();
     }
+    SimConfig failed;
+    failed.error = std::string(path) + ": cannot be read";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return failed;  // a folder opens as a stream on Linux, but has no text
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        SimConfig failed;
-        failed.error = std::string(path) + ": cannot be read";
         return failed;
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        return failed;
+    }
     return FromJson(text.str(), path);
 }
 

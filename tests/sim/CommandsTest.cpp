@@ -175,5 +175,67 @@ TEST_F(Commands, IdleAxisReportsItsLastFinishAndNoSpeed) {
     EXPECT_EQ(0, Inputs(X) & 0x0001);
 }
 
+// Not open, then no module, then a bad axis, then the entry's own values: a value fault never
+// hides a fault of the call's place.
+TEST_F(Commands, EveryEntryChecksOpenThenModuleThenAxisThenValues) {
+    auto& d = drv();
+    struct Case {
+        const char* what;
+        std::function<int16_t(uint8_t, uint16_t)> call;  // with one bad value
+        int16_t valueError;
+    } cases[] = {
+        {"pulse mode",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_set_pulse_mode(s, a, 0x20, 0, 0); }, -205},
+        {"encoder mode",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_set_encoder_mode(s, a, 3, 0); }, -208},
+        {"limit logic", [&](uint8_t s, uint16_t a) { return d.kv4mx_set_limit_sensor(s, a, 1, 0); },
+         -209},
+        {"home code",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_set_home_cfg(s, a, 0, 0, 0, 8, 0); }, -227},
+        {"soft limit",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_set_softlimit(s, a, 4, 0, 1, -1); }, -221},
+        {"INP", [&](uint8_t s, uint16_t a) { return d.kv4mx_set_inp(s, a, 1, 0); }, -211},
+        {"alarm", [&](uint8_t s, uint16_t a) { return d.kv4mx_set_alarm(s, a, 0, 1); }, -214},
+        {"filter", [&](uint8_t s, uint16_t a) { return d.kv4mx_set_filter(s, a, 1, 0, 0x1000); },
+         -220},
+        {"servo", [&](uint8_t s, uint16_t a) { return d.kv4mx_servo_on(s, a, 2, 1); }, -215},
+        {"stop code", [&](uint8_t s, uint16_t a) { return d.kv4mx_stop_move(s, a, 37); }, -210},
+        {"MPG mode",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_set_mpg(s, a, 23, 1, 50000, 500); }, -230},
+        {"arc direction",
+         [&](uint8_t s, uint16_t a) {
+             return d.kv4mx_t_arc2_move(s, a, Z, 5000, 50000, 80000, 52, 1000, 0, 2000, 0, 0, 0);
+         },
+         -253},
+        {"move direction",
+         [&](uint8_t s, uint16_t a) { return d.kv4mx_velocity_move(s, a, 1, 100, 1000, 2); }, -223},
+        {"SV above V",
+         [&](uint8_t s, uint16_t a) {
+             return d.kv4mx_s_move(s, a, 60000, 50000, 500000, 500000, 10, 0);
+         },
+         -247},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, d.kv4mx_close_all());
+        EXPECT_EQ(-102, c.call(kSlot, X));
+        ASSERT_EQ(0, d.kv4mx_open_all());
+        EXPECT_EQ(-201, c.call(2, X));
+        EXPECT_EQ(-249, c.call(kSlot, 0));
+        EXPECT_EQ(-239, c.call(kSlot, 16));
+        EXPECT_EQ(c.valueError, c.call(kSlot, X));
+    }
+    for (uint16_t axis : {X, Y, Z, U}) {
+        EXPECT_TRUE(Done(axis));
+    }
+}
+
+TEST_F(Commands, ScanWithoutACountIsRefused) {
+    EXPECT_EQ(-204, drv().kv4mx_scan(nullptr, 0));
+    int16_t count = 0;
+    EXPECT_EQ(0, drv().kv4mx_scan(&count, 0));
+    EXPECT_EQ(2, count);
+}
+
 }  // namespace
 }  // namespace simtest

@@ -175,5 +175,37 @@ TEST_F(Interpolation, StopOnTheMainAxisEndsThePathWithTheStopBit) {
     EXPECT_NEAR(Cmd(X), Cmd(Y), 1);
 }
 
+TEST_F(Interpolation, ASecondPathOnFreeAxesIsRefusedWhileTheFirstRuns) {
+    ASSERT_EQ(0,
+              drv().kv4mx_t_line2_move(kSlot, X, Y, 5000, 50000, 80000, 80000, 20000, 20000, 0, 0));
+    Advance(100);
+    EXPECT_EQ(-325,
+              drv().kv4mx_t_line2_move(kSlot, Z, U, 5000, 50000, 80000, 80000, 1000, 1000, 0, 0));
+    EXPECT_EQ(-325,
+              drv().kv4mx_s_line2_move(kSlot, Z, U, 5000, 50000, 500000, 500000, 1000, 1000, 0, 0));
+    EXPECT_EQ(-325,
+              drv().kv4mx_t_arc2_move(kSlot, Z, U, 5000, 50000, 80000, 50, 1000, 0, 2000, 0, 0, 0));
+    // The first path is untouched and ends on its finish; the free axes never moved.
+    EXPECT_GT(RunUntilDone(X), 0);
+    EXPECT_EQ(20000, Cmd(X));
+    EXPECT_EQ(20000, Cmd(Y));
+    EXPECT_EQ(0x0080, FinishStatus(Y));
+    EXPECT_EQ(0, Cmd(Z));
+    // Single drives on the free axes are fine meanwhile, and the next path starts once it ended.
+    ASSERT_EQ(0,
+              drv().kv4mx_t_line2_move(kSlot, Z, U, 5000, 50000, 80000, 80000, 1000, -1000, 0, 0));
+    EXPECT_GT(RunUntilDone(Z), 0);
+    EXPECT_EQ(-1000, Cmd(U));
+}
+
+TEST_F(Interpolation, SingleDrivesOnAxesBesideARunningPathStillStart) {
+    ASSERT_EQ(0,
+              drv().kv4mx_t_line2_move(kSlot, X, Y, 5000, 50000, 80000, 80000, 20000, 20000, 0, 0));
+    ASSERT_EQ(0, drv().kv4mx_const_move(kSlot, Z, 10000, 100));
+    EXPECT_GT(RunUntilDone(Z), 0);
+    EXPECT_EQ(100, Cmd(Z));
+    EXPECT_FALSE(Done(X));
+}
+
 }  // namespace
 }  // namespace simtest

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "sim/Controller.h"
 #include "sim/ManualClock.h"
@@ -43,12 +45,23 @@ TEST(SimConfig, ReadsModulesAndAxisSettings) {
 }
 
 TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* place;
         const char* fault;
     } cases[] = {
         {R"({"modules": [{"slot": 1,}]})", "line 1", "syntax error"},
+        {R"({"modules": [{"slot": 1e400}]})", "1e400", "overflow"},
+        {R"({"modules": [{"slot": 1, "axes": [{}, {"home": [-5, 5], "home": [-9, 9]}]}]})",
+         "modules[0].axes[1]", "key \"home\" appears twice"},
+        {R"({"modules": [{"slot": 1}], "modules": []})", "document",
+         "key \"modules\" appears twice"},
+        {R"({"modules": [{"slot": 1, "card_id": 4}, {"slot": 4}]})", "modules[1].card_id",
+         "card id 4 is used twice"},
+        {"\xEF\xBB\xBF{\"modules\": []}", "document", "byte-order mark"},
+        {"{\"modules\": []}\0{\"modules\": [{\"slot\": 9}]}"sv, "document",
+         "NUL byte at offset 15"},
         {R"({"modules": [{"slot": 8}]})", "modules[0].slot", "0..7"},
         {R"({"modules": [{"slot": 1}, {"slot": 1}]})", "modules[1].slot", "twice"},
         {R"({"modules": [{"slot": 1, "axes": [{}, {"home": [5, -5]}]}]})",
@@ -64,7 +77,7 @@ TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
     };
     for (const auto& c : cases) {
         SimConfig config = SimConfig::FromJson(c.text, "/etc/sim.json");
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(0u, config.error.rfind("/etc/sim.json: ", 0)) << config.error;
         EXPECT_NE(std::string::npos, config.error.find(c.place)) << config.error;
         EXPECT_NE(std::string::npos, config.error.find(c.fault)) << config.error;
@@ -73,29 +86,45 @@ TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
 }
 
 TEST(SimConfig, ScanFailsOnAMalformedFileWithOneLineOnStandardError) {
-    std::string path = testing::TempDir() + "kv4mx_sim_bad.json";
-    std::ofstream(path) << "{\"modules\": [{\"slot\": 12}]}";
-    setenv("KV4MX_SIM_CONFIG", path.c_str(), 1);
-    SimConfig config = SimConfig::FromEnvironment();
-    unsetenv("KV4MX_SIM_CONFIG");
-    ManualClock clock;
-    Controller controller(clock, config);
-    int16_t count = 5;
-    testing::internal::CaptureStderr();
-    int16_t result = controller.kv4mx_scan(&count, 0);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(-324, result);
-    EXPECT_EQ(0, count);
-    EXPECT_NE(std::string::npos, err.find(path + ": modules[0].slot")) << err;
-    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
-    EXPECT_NE(0, controller.kv4mx_open_all());
+    struct Case {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {R"({"modules": [{"slot": 12}]})", ": modules[0].slot"},
+        // A number too large for a double is the JSON library's own error, not a crash.
+        {R"({"modules": [{"slot": 1e400}]})", ": number overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string path = testing::TempDir() + "kv4mx_sim_bad.json";
+        std::ofstream(path) << c.text;
+        setenv("KV4MX_SIM_CONFIG", path.c_str(), 1);
+        SimConfig config = SimConfig::FromEnvironment();
+        unsetenv("KV4MX_SIM_CONFIG");
+        ManualClock clock;
+        Controller controller(clock, config);
+        int16_t count = 5;
+        testing::internal::CaptureStderr();
+        int16_t result = controller.kv4mx_scan(&count, 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(-324, result);
+        EXPECT_EQ(0, count);
+        EXPECT_NE(std::string::npos, err.find(path + c.where)) << err;
+        EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+        EXPECT_EQ(-324, controller.kv4mx_open_all());
+    }
 }
 
 TEST(SimConfig, NoFileNamedMeansTheBuiltInControllerAndNoModulesMeansNoCard) {
     unsetenv("KV4MX_SIM_CONFIG");
     EXPECT_EQ(2u, SimConfig::FromEnvironment().modules.size());
     setenv("KV4MX_SIM_CONFIG", "/nonexistent/sim.json", 1);
-    EXPECT_NE(std::string::npos, SimConfig::FromEnvironment().error.find("/nonexistent/sim.json"));
+    EXPECT_EQ("/nonexistent/sim.json: cannot be read", SimConfig::FromEnvironment().error);
+    std::string folder = testing::TempDir() + "kv4mx_sim_folder.json";
+    std::filesystem::create_directories(folder);
+    setenv("KV4MX_SIM_CONFIG", folder.c_str(), 1);
+    EXPECT_EQ(folder + ": cannot be read", SimConfig::FromEnvironment().error);
+    std::filesystem::remove(folder);
     unsetenv("KV4MX_SIM_CONFIG");
 
     ManualClock clock;
