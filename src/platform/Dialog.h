@@ -26,8 +26,9 @@ constexpr int IDCANCEL = 2;
 // below; controls are addressed by their template identifiers.
 //
 // Notifications (synchronous, on the one UI thread):
-//  - OnEditChange: whenever an edit's text changes, by the user or by SetItemText (re-entrant:
-//    a handler may write the edit again).
+//  - OnEditChange: whenever the user changes an edit's text, and on every SetItemText, also
+//    one that writes the text the edit already shows (re-entrant: a handler may write the
+//    edit again).
 //  - OnTreeSelChanged: whenever the selection changes, by the user or by TreeSelectItem.
 //  - OnComboSelChange: only when the user picks an item (never for ComboSetCurSel).
 //  - OnClicked: once per user press of a button, check box or radio button (check and radio

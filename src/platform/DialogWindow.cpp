@@ -388,7 +388,13 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
     switch (c.kind) {
         case ControlKind::Edit: {
             auto* edit = static_cast<EditBox*>(c.widget);
-            edit->setText(q);  // raises the change notification, re-entrantly
+            if (edit->text() == q) {
+                // Qt stays silent when the text does not change, but the windows validate
+                // every write. Leaving the widget alone keeps the user's caret and selection.
+                owner_.OnEditChange(c.id);
+            } else {
+                edit->setText(q);  // raises the change notification, re-entrantly
+            }
             break;
         }
         case ControlKind::Combo: {

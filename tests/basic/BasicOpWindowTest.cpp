@@ -236,6 +236,26 @@ TEST_F(BasicOpWindow, SelectingAnotherAxisStoresThisOneAndLoadsThatOne) {
     });
 }
 
+TEST_F(BasicOpWindow, EveryAxisInMpgModeTakesTheMinimumAsItsSpeedEvenWhenTheEditShowsIt) {
+    // Both axes in MPG mode with the same minimum: the V edit already shows "1000" when Y is
+    // selected, and Y's V must still become that minimum.
+    for (uint32_t axis : {1u, 2u}) {
+        TableParams(1, axis).driveMode = 2;
+        TableParams(1, axis).driveSpeed = 30000;
+    }
+    Run([&](D& d) {
+        EXPECT_EQ(d.m_Params.driveSpeed, 1000);
+        pf::Robot::PickTreeItem(d, D::kTree, AxisItem(d, 0, 1));
+        EXPECT_EQ(d.m_ActiveAxis, 2u);
+        EXPECT_EQ(d.GetItemText(D::kEditV), "1000");
+        EXPECT_EQ(d.m_Params.driveSpeed, 1000);
+        pf::Robot::Click(d, D::kRadioPointToPoint);
+        EXPECT_EQ(d.GetItemText(D::kEditV), "1000");
+        EXPECT_EQ(d.m_Params.driveSpeed, 1000);
+    });
+    EXPECT_EQ(prompts.Beeps(), 0);
+}
+
 TEST_F(BasicOpWindow, SelectionFindsARunningAxisOnTheOtherModule) {
     Run([&](D& d) {
         driver.SetOutputs("kv4mx_motion_done", {0, 0});

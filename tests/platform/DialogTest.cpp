@@ -61,6 +61,31 @@ TEST(DialogNotifications, WritingAnEditNotifiesAtOnceAndReentrantly) {
                                      "edit 10 1007", "destroy"));
 }
 
+TEST(DialogNotifications, WritingTheTextAnEditAlreadyShowsStillNotifies) {
+    ProbeDialog dlg(kForm);
+    // A handler that writes back the very text it found, once: the nested write notifies too.
+    bool rewritten = false;
+    dlg.onEdit = [&](ProbeDialog& d, int id) {
+        if (!rewritten) {
+            rewritten = true;
+            d.SetItemText(id, d.GetItemText(id));
+            d.log.push_back("rewritten");
+        }
+    };
+    RunModal<ProbeDialog>(dlg, [&](ProbeDialog& d) {
+        d.SetItemText(11, "42");
+        d.log.clear();
+        rewritten = false;
+        d.SetItemText(11, "42");
+        d.SetItemText(12, "fixed");  // read-only edits notify as well
+        // Typing after the write goes on after the text.
+        Robot::Type(d, 11, "7");
+        EXPECT_EQ(d.GetItemText(11), "427");
+    });
+    EXPECT_THAT(dlg.log, ElementsAre("edit 11 42", "edit 11 42", "rewritten", "edit 12 fixed",
+                                     "edit 11 427", "destroy"));
+}
+
 TEST(DialogNotifications, SelectionsAndMarksSetFromCodeAreSilent) {
     ProbeDialog dlg(kForm);
     RunModal<ProbeDialog>(dlg, [](ProbeDialog& d) {
