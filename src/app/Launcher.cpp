@@ -7,6 +7,7 @@
 
 #include "app/AppModeWindows.h"
 #include "app/ConsolePrompts.h"
+#include "cli/ConfigCommand.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
 #include "platform/App.h"
@@ -70,6 +71,10 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         if (arg == "--exit-when-shown") {
             options.exitWhenShown = true;
             continue;
@@ -95,6 +100,7 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
 
 void Launcher::PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " [options]\n"
+        << "       " << kProgram << " config show|export|import|diff ...\n"
         << "Set-up and test utility for kv4mx motion modules.\n\n"
         << "  --driver PATH      driver library exporting the kv4mx entries\n"
         << "                     (default: the simulated modules, " << kSimLibrary << ")\n"
@@ -105,7 +111,12 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
         << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
         << "                     for measuring start-up\n"
-        << "  --help             show this text\n";
+        << "  --version          print the program's version\n"
+        << "  --help             show this text\n\n"
+        << "Sub-commands (no display, no driver):\n"
+        << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
+        << "  config diff A B    the configuration file as text; see " << kProgram
+        << " config --help\n";
 }
 
 std::string Launcher::DefaultDriverPath() {
@@ -183,6 +194,9 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
 
 int Launcher::Main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Sub-commands work on files only: they run before anything of the windows is prepared.
+    if (!args.empty() && args[0] == "config")
+        return ConfigCommand::Run({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::string error;
     const auto options = Parse(args, error);
     if (!options) {
@@ -192,6 +206,10 @@ int Launcher::Main(int argc, char** argv) {
     }
     if (options->help) {
         PrintUsage(std::cout);
+        return 0;
+    }
+    if (options->version) {
+        std::cout << kProgram << " " << PAVO_VERSION << "\n";
         return 0;
     }
 

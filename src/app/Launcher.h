@@ -18,6 +18,7 @@ public:
         std::string diskFolder;        // empty: the default folder
         std::string screenshotFolder;  // empty: show the windows instead
         bool exitWhenShown = false;    // quit once the start window is shown (start-up timing)
+        bool version = false;
     };
 
     // The options of `args` (without the program name); nothing, and `error` set, when they

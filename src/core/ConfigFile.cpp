@@ -23,8 +23,6 @@ constexpr std::string_view kIncompatible =
 // The new contents are written here first, beside the file they replace.
 constexpr std::string_view kNewFileSuffix = ".new";
 
-constexpr std::size_t kFirstAxisBlock = 4;
-
 void PutLe(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -38,8 +36,7 @@ uint32_t GetLe(const uint8_t* at, int bytes) {
 }
 
 uint8_t* AxisBlock(uint8_t* image, uint8_t slot, int axis) {
-    return image + slot * ConfigFile::kRecordSize + kFirstAxisBlock +
-           axis * ConfigFile::kAxisBlockSize;
+    return image + ConfigFile::AxisBlockOffset(slot, axis);
 }
 
 // The one-byte fields of an axis block: the low byte of the setting.
@@ -61,15 +58,13 @@ constexpr std::size_t kSoftLimitEnable = 6, kSoftLimitSource = 7, kSoftLimitPlus
 
 // The soft-limit source and limits travel only with soft limits on.
 void EncodeAxis(const AxisSettings& s, uint8_t* b) {
-    for (const ByteField& f : kByteFields)
-        b[f.offset] = static_cast<uint8_t>(s.*f.field);
-    if (b[kSoftLimitEnable] == 1) {
-        b[kSoftLimitSource] = static_cast<uint8_t>(s.softLimitSource);
-        PutLe(b + kSoftLimitPlus, static_cast<uint32_t>(s.softLimitPlus), 4);
-        PutLe(b + kSoftLimitMinus, static_cast<uint32_t>(s.softLimitMinus), 4);
+    AxisSettings written = s;
+    if (static_cast<uint8_t>(s.softLimitEnable) != 1) {
+        written.softLimitSource = 0;
+        written.softLimitPlus = 0;
+        written.softLimitMinus = 0;
     }
-    PutLe(b + kFilterMask, s.filterMask, 2);
-    PutLe(b + kFilterDelay, static_cast<uint16_t>(s.filterDelay), 2);
+    ConfigFile::WriteAxisBlock(written, b);
 }
 
 // Writes the whole image, a record per write, and flushes it to the disk.
@@ -109,23 +104,43 @@ ConfigFile::Image ConfigFile::Encode(const CardTable& table, const std::vector<u
     return image;
 }
 
-void ConfigFile::DecodeAxis(const uint8_t* b, AxisSettings& s) {
+void ConfigFile::ReadAxisBlock(const uint8_t* b, AxisSettings& s) {
     for (const ByteField& f : kByteFields)
         s.*f.field = b[f.offset];
-    if (s.softLimitEnable == 1) {
-        s.softLimitSource = b[kSoftLimitSource];
-        s.softLimitPlus = static_cast<int32_t>(GetLe(b + kSoftLimitPlus, 4));
-        s.softLimitMinus = static_cast<int32_t>(GetLe(b + kSoftLimitMinus, 4));
+    s.softLimitSource = b[kSoftLimitSource];
+    s.softLimitPlus = static_cast<int32_t>(GetLe(b + kSoftLimitPlus, 4));
+    s.softLimitMinus = static_cast<int32_t>(GetLe(b + kSoftLimitMinus, 4));
+    s.filterMask = static_cast<uint16_t>(GetLe(b + kFilterMask, 2));
+    s.filterDelay = static_cast<int16_t>(GetLe(b + kFilterDelay, 2));
+}
+
+void ConfigFile::WriteAxisBlock(const AxisSettings& s, uint8_t* b) {
+    for (const ByteField& f : kByteFields)
+        b[f.offset] = static_cast<uint8_t>(s.*f.field);
+    b[kSoftLimitSource] = static_cast<uint8_t>(s.softLimitSource);
+    PutLe(b + kSoftLimitPlus, static_cast<uint32_t>(s.softLimitPlus), 4);
+    PutLe(b + kSoftLimitMinus, static_cast<uint32_t>(s.softLimitMinus), 4);
+    PutLe(b + kFilterMask, s.filterMask, 2);
+    PutLe(b + kFilterDelay, static_cast<uint16_t>(s.filterDelay), 2);
+}
+
+void ConfigFile::DecodeAxis(const uint8_t* b, AxisSettings& s) {
+    AxisSettings read = s;
+    ReadAxisBlock(b, read);
+    if (read.softLimitEnable != 1) {
+        read.softLimitSource = s.softLimitSource;
+        read.softLimitPlus = s.softLimitPlus;
+        read.softLimitMinus = s.softLimitMinus;
     }
+    s = read;
     // Only the five filter bits have flags; a foreign file's other bits would break the rule
     // that the mask is their OR, and would reach the module as stray filter signals.
-    s.filterMask = static_cast<uint16_t>(GetLe(b + kFilterMask, 2) & kFilterBits);
+    s.filterMask &= kFilterBits;
     s.filterEmgLmtOrgSd = (s.filterMask & filter_bit::EmgLmtOrgSd) ? 1 : 0;
     s.filterIndex = (s.filterMask & filter_bit::Index) ? 1 : 0;
     s.filterInpAlm = (s.filterMask & filter_bit::InpAlm) ? 1 : 0;
     s.filterExp = (s.filterMask & filter_bit::Exp) ? 1 : 0;
     s.filterIn3 = (s.filterMask & filter_bit::In3) ? 1 : 0;
-    s.filterDelay = static_cast<int16_t>(GetLe(b + kFilterDelay, 2));
 }
 
 void ConfigFile::Save(CardTable& table, std::string_view path) {

@@ -19,6 +19,10 @@ public:
     static constexpr std::size_t kRecordSize = 116;
     static constexpr std::size_t kAxisBlockSize = 28;
     static constexpr std::size_t kFileSize = kRecordSize * kSlotCount;
+    // Where a record's axis blocks start, and how much of a block the fields use (the rest
+    // of the record and of each block is zero).
+    static constexpr std::size_t kFirstAxisBlock = 4;
+    static constexpr std::size_t kAxisBlockUsed = 26;
     using Image = std::array<uint8_t, kFileSize>;
 
     // Writes the table's axis settings to `path`. The new contents go to a file beside the
@@ -34,6 +38,17 @@ public:
     // Copies the file's values for one axis into `s` (the soft-limit source and limits only
     // when the file turns them on).
     static void DecodeAxis(const uint8_t* block, AxisSettings& s);
+
+    // Every field of an axis block exactly as the file holds it, nothing left out or
+    // corrected: the one-byte fields zero-extended, the soft-limit values whatever byte 6
+    // says, the whole filter mask. Fields the block does not hold are left alone.
+    static void ReadAxisBlock(const uint8_t* block, AxisSettings& s);
+    // The inverse: writes every field of the block from `s` (one-byte fields their low byte).
+    static void WriteAxisBlock(const AxisSettings& s, uint8_t* block);
+
+    static constexpr std::size_t AxisBlockOffset(std::size_t slot, std::size_t axis) {
+        return slot * kRecordSize + kFirstAxisBlock + axis * kAxisBlockSize;
+    }
 
     // The slots of the modules the driver lists now that the table holds, in scan order.
     static std::vector<uint8_t> ScannedSlots(const CardTable& table);

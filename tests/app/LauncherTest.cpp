@@ -94,5 +94,25 @@ TEST(Launcher, UnusableDriverLibraryIsNamedAndNothingIsSaved) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// Launcher::Main over `args` (the program name first).
+int RunMain(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return Launcher::Main(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(Launcher, ConfigSubCommandsRunWithoutTheWindows) {
+    ScratchDisk disk;
+    const fs::path file = disk.Root() / "a.bin";
+    std::ofstream(file, std::ios::binary) << std::string(928, '\0');
+    // No driver is opened and no display is needed: the sub-command's status is the result.
+    EXPECT_EQ(RunMain({"kv4mx-pavo", "config", "diff", file.string(), file.string()}), 0);
+    EXPECT_EQ(RunMain({"kv4mx-pavo", "config", "show", (disk.Root() / "none").string()}), 2);
+    EXPECT_EQ(RunMain({"kv4mx-pavo", "config", "--help"}), 0);
+    EXPECT_EQ(RunMain({"kv4mx-pavo", "--version"}), 0);
+}
+
 }  // namespace
 }  // namespace pavo
