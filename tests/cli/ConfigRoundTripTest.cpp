@@ -77,8 +77,9 @@ TEST(ConfigRoundTrip, RandomFilesTheProgramWritesComeBackByteForByte) {
 TEST(ConfigRoundTrip, TheSeedFilesComeBackByteForByte) {
     // Seeds the program reads that are whole configuration files; the others are refused
     // with a message (see the refusal tests).
-    for (const char* seed : {"fuzz/corpus/odd_values.bin", "fuzz/corpus/slots_1_3.bin",
-                             "tests/core/data/slots13.bin"}) {
+    for (const char* seed :
+         {"fuzz/corpus/load_config_file/odd_values.bin",
+          "fuzz/corpus/load_config_file/slots_1_3.bin", "tests/core/data/slots13.bin"}) {
         const std::string bytes = CliFiles::Read(fs::path(PAVO_SOURCE_DIR) / seed);
         ASSERT_EQ(bytes.size(), ConfigFile::kFileSize) << seed;
         ConfigFile::Image image;
