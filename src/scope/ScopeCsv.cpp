@@ -1,0 +1,160 @@
+#include "scope/ScopeCsv.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/Disk.h"
+
+namespace pavo {
+
+namespace {
+
+void AppendNumber(std::string& out, double v) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    out.append(text, r.ptr);
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::string ScopeCsv::Write(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endSeq,
+                            const std::array<std::string, kScopeAxes>& labels) {
+    firstSeq = std::max(firstSeq, buffer.FirstSeq());
+    endSeq = std::min(endSeq, buffer.EndSeq());
+    std::string out = "time (s)";
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (labels[static_cast<size_t>(i)].empty()) {
+            continue;
+        }
+        for (int c = 0; c < kScopeChannels; ++c) {
+            const ScopeChannelInfo& info = ChannelInfo(static_cast<ScopeChannel>(c));
+            out += ',';
+            out += labels[static_cast<size_t>(i)];
+            out += ' ';
+            out += info.name;
+            if (!info.unit.empty()) {
+                out += " (";
+                out += info.unit;
+                out += ')';
+            }
+        }
+    }
+    out += '\n';
+    if (firstSeq >= endSeq) {
+        return out;
+    }
+    const int64_t t0 = buffer.BySeq(firstSeq).timeUs;
+    char time[32];
+    for (uint64_t seq = firstSeq; seq < endSeq; ++seq) {
+        const ScopeSample& s = buffer.BySeq(seq);
+        std::snprintf(time, sizeof time, "%.6f", double(s.timeUs - t0) / 1e6);
+        out += time;
+        for (int i = 0; i < kScopeAxes; ++i) {
+            if (labels[static_cast<size_t>(i)].empty()) {
+                continue;
+            }
+            for (int c = 0; c < kScopeChannels; ++c) {
+                out += ',';
+                if (const auto v = ChannelValue(s.axes[static_cast<size_t>(i)],
+                                                static_cast<ScopeChannel>(c))) {
+                    AppendNumber(out, *v);
+                }
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<ScopeCsv::Table> ScopeCsv::Parse(std::string_view text, std::string& error) {
+    Table table;
+    size_t lineNo = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++lineNo;
+        const auto fields = SplitFields(line);
+        if (lineNo == 1) {
+            if (fields.empty() || fields[0] != "time (s)") {
+                error = "the first column is not \"time (s)\"";
+                return std::nullopt;
+            }
+            table.header.assign(fields.begin(), fields.end());
+            continue;
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (fields.size() != table.header.size()) {
+            error = "row " + std::to_string(lineNo) + " has " + std::to_string(fields.size()) +
+                    " fields, the header " + std::to_string(table.header.size());
+            return std::nullopt;
+        }
+        std::vector<std::optional<double>> row;
+        row.reserve(fields.size());
+        for (std::string_view f : fields) {
+            if (f.empty()) {
+                row.emplace_back();
+                continue;
+            }
+            double v = 0;
+            const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+            if (r.ec != std::errc() || r.ptr != f.data() + f.size()) {
+                error = "row " + std::to_string(lineNo) + " holds \"" + std::string(f) +
+                        "\", which is not a number";
+                return std::nullopt;
+            }
+            row.emplace_back(v);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    if (table.header.empty()) {
+        error = "the text is empty";
+        return std::nullopt;
+    }
+    return table;
+}
+
+bool SaveAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+    const std::string temp = path + ".part";
+    // A leftover of an earlier attempt goes first; a link there is removed, never followed.
+    pf::Disk::Delete(temp);
+    pf::File file;
+    if (!file.CreateNew(temp)) {
+        error = file.LastError();
+        return false;
+    }
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Sync()) {
+        error = file.LastError().empty() ? "cannot write " + temp : file.LastError();
+        file.Close();
+        pf::Disk::Delete(temp);
+        return false;
+    }
+    file.Close();
+    if (!pf::Disk::Rename(temp, path)) {
+        error = "cannot rename " + temp + " to " + path;
+        pf::Disk::Delete(temp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pavo

@@ -1,0 +1,55 @@
+#include "scope/ScopeSampler.h"
+
+#include "driver/MotionDriver.h"
+
+namespace pavo {
+
+ScopeSample ScopeSampler::Read(int64_t timeUs) {
+    ScopeSample sample;
+    sample.timeUs = timeUs;
+    if (targets_.slot == 255) {
+        return sample;
+    }
+    const uint8_t module = targets_.slot;
+    for (int i = 0; i < kScopeAxes; ++i) {
+        const uint16_t axis = targets_.axes[static_cast<size_t>(i)];
+        if (axis == 0) {
+            continue;
+        }
+        AxisReading& r = sample.axes[static_cast<size_t>(i)];
+        if (Ok(driver_.kv4mx_get_cmdcounter(module, axis, &r.command), "kv4mx_get_cmdcounter()"))
+            r.valid |= scope_read::Command;
+        if (Ok(driver_.kv4mx_get_enccounter(module, axis, &r.encoder), "kv4mx_get_enccounter()"))
+            r.valid |= scope_read::Encoder;
+        if (Ok(driver_.kv4mx_get_speed(module, axis, &r.speed), "kv4mx_get_speed()"))
+            r.valid |= scope_read::Speed;
+        if (Ok(driver_.kv4mx_get_acc(module, axis, &r.acceleration), "kv4mx_get_acc()"))
+            r.valid |= scope_read::Acceleration;
+        if (Ok(driver_.kv4mx_motion_done(module, axis, &r.done, &r.finishStatus),
+               "kv4mx_motion_done()"))
+            r.valid |= scope_read::Done;
+        if (Ok(driver_.kv4mx_get_di_status(module, axis, &r.inputs), "kv4mx_get_di_status()"))
+            r.valid |= scope_read::Inputs;
+        if (Ok(driver_.kv4mx_get_out1_status(module, axis, &r.servoOn), "kv4mx_get_out1_status()"))
+            r.valid |= scope_read::Servo;
+    }
+    return sample;
+}
+
+void ScopeSampler::ResetFailures() {
+    failedReads_ = 0;
+    lastFailedRead_ = {};
+    lastFailure_ = 0;
+}
+
+bool ScopeSampler::Ok(int16_t result, std::string_view read) {
+    if (result == 0) {
+        return true;
+    }
+    ++failedReads_;
+    lastFailedRead_ = read;
+    lastFailure_ = result;
+    return false;
+}
+
+}  // namespace pavo

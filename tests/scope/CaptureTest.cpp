@@ -1,0 +1,156 @@
+// Sampling, capture and measurement of moves of the simulated modules.
+#include <cmath>
+
+#include "ScopeFixture.h"
+#include "core/ErrorText.h"
+#include "scope/MoveMeasurements.h"
+#include "scope/XyPath.h"
+#include "support/FaultyDriver.h"
+
+namespace pavo {
+namespace {
+
+using CaptureSim = ScopeSimTest;
+
+TEST_F(CaptureSim, ATMoveIsCapturedAndMeasuredAsTheSimulatorRanIt) {
+    const int32_t start = 5000, pulses = 100000;
+    const uint32_t v = 50000;
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, X, start));
+    RunFor(300);
+    trigger.Arm(buffer, 200000, 100000);
+    RunFor(500);
+    EXPECT_EQ(trigger.GetState(), CaptureTrigger::State::Armed) << "nothing moved yet";
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, X, 10000, v, 80000, 80000, pulses, 0));
+    const uint64_t startedBefore = buffer.EndSeq();  // the next sample is the first after it
+    int64_t simMs = 0;
+    uint8_t done = 0;
+    uint16_t status = 0;
+    ASSERT_TRUE(RunUntilCaptured());
+
+    // The trigger fires on the first sample after the start, which shows DRV.
+    EXPECT_EQ(trigger.TriggerSeq(), startedBefore);
+    EXPECT_TRUE(buffer.BySeq(trigger.TriggerSeq()).axes[0].Driving());
+    EXPECT_FALSE(buffer.BySeq(trigger.TriggerSeq() - 1).axes[0].Driving());
+    // 200 ms before it, then the tail of 100 ms after the move.
+    const int64_t triggerUs = buffer.BySeq(trigger.TriggerSeq()).timeUs;
+    EXPECT_EQ(triggerUs - buffer.BySeq(trigger.StartSeq()).timeUs, 200000);
+    EXPECT_EQ(buffer.BySeq(trigger.EndSeq() - 1).timeUs - buffer.BySeq(trigger.FinishSeq()).timeUs,
+              100000);
+
+    // What the simulator says of the same move, measured by itself, 1 ms at a time.
+    SimHarness again;
+    int16_t count = 0;
+    again.Driver().kv4mx_scan(&count, 0);
+    again.Driver().kv4mx_open_all();
+    again.Driver().kv4mx_t_move(kSlot, X, 10000, v, 80000, 80000, pulses, 0);
+    while (again.Driver().kv4mx_motion_done(kSlot, X, &done, &status) == 0 && done != 1 &&
+           simMs < 60000) {
+        again.AdvanceMs(1);
+        ++simMs;
+    }
+
+    const auto m = MoveMeasurements::Measure(buffer, 0, trigger.StartSeq(), trigger.TriggerSeq(),
+                                             trigger.FinishSeq(), trigger.EndSeq());
+    ASSERT_TRUE(m.valid);
+    EXPECT_NEAR(m.durationS, simMs / 1000.0, periodMs / 1000.0);
+    EXPECT_EQ(m.peakSpeed, static_cast<int32_t>(v));
+    EXPECT_EQ(m.peakAcceleration, 80000);
+    EXPECT_EQ(m.peakDeceleration, 80000);
+    ASSERT_TRUE(m.hasFinal);
+    EXPECT_EQ(m.finalCommand, start + pulses);
+    EXPECT_EQ(m.finishStatus, status);
+    EXPECT_EQ(m.finishReason, ErrorText::DriveFinishText(status));
+    EXPECT_FALSE(m.finishReason.empty());
+}
+
+TEST_F(CaptureSim, AnSMoveOnTheSecondAxisTriggersAndTheCaptureEndsWhenEveryDrivenAxisIsDone) {
+    Follow({X, Y, 0});
+    RunFor(50);
+    trigger.Arm(buffer, 100000, 50000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_s_move(kSlot, Y, 1000, 20000, 400000, 400000, -30000, 0));
+    RunFor(100);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, X, 1000, 20000, 100000, 100000, 60000, 0));
+    ASSERT_TRUE(RunUntilCaptured());
+    EXPECT_EQ(trigger.DrivenAxes(), 0b011);
+    const ScopeSample& finish = buffer.BySeq(trigger.FinishSeq());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(finish.axes[i].Driving());
+        EXPECT_EQ(finish.axes[i].done, 1);
+    }
+    EXPECT_TRUE(buffer.BySeq(trigger.FinishSeq() - 1).axes[0].Driving())
+        << "the later axis ends the move";
+    const auto y = MoveMeasurements::Measure(buffer, 1, trigger.StartSeq(), trigger.TriggerSeq(),
+                                             trigger.FinishSeq(), trigger.EndSeq());
+    EXPECT_EQ(y.finalCommand, -30000);
+    EXPECT_EQ(std::abs(y.peakSpeed), 20000);
+}
+
+TEST_F(CaptureSim, AFailedReadLeavesAGapNotAZeroAndIsCounted) {
+    FaultyDriver faulty(sim.Driver());
+    ScopeSampler flaky(faulty);
+    ScopeTargets t;
+    t.slot = kSlot;
+    t.axes = {X, 0, 0};
+    flaky.SetTargets(t);
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, X, 777));
+    const ScopeSample good = flaky.Read(0);
+    faulty.FailAll(-1);
+    const ScopeSample bad = flaky.Read(10000);
+    faulty.Heal();
+    EXPECT_EQ(ChannelValue(good.axes[0], ScopeChannel::Command), 777.0);
+    for (int c = 0; c < kScopeChannels; ++c) {
+        SCOPED_TRACE(ChannelInfo(static_cast<ScopeChannel>(c)).name);
+        EXPECT_FALSE(ChannelValue(bad.axes[0], static_cast<ScopeChannel>(c)).has_value());
+    }
+    EXPECT_EQ(flaky.FailedReads(), 7u) << "each of the seven reads of the axis";
+    EXPECT_EQ(flaky.LastFailure(), -1);
+    EXPECT_EQ(faulty.CallCount(), 14u) << "reads only, and nothing else";
+    EXPECT_EQ(ChannelValue(flaky.Read(20000).axes[0], ScopeChannel::Command), 777.0)
+        << "the next sample reads again";
+}
+
+TEST_F(CaptureSim, FollowingErrorExistsOnlyWhileTheServoIsOn) {
+    ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, X, 0, 1));
+    Tick();
+    EXPECT_FALSE(ChannelValue(buffer.Newest().axes[0], ScopeChannel::FollowingError));
+    ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, X, 1, 1));
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, X, 120));
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_enccounter(kSlot, X, 100));
+    Tick();
+    const AxisReading& r = buffer.Newest().axes[0];
+    EXPECT_EQ(ChannelValue(r, ScopeChannel::FollowingError), double(r.command - r.encoder));
+}
+
+TEST_F(CaptureSim, TheXyPathOfAHalfCircleStaysWithinAPulseOfItsRadiusAndFindsItsCentre) {
+    Follow({Y, Z, 0});
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, Y, 1000));
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, Z, -2000));
+    Tick();
+    trigger.Arm(buffer, 50000, 50000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, Y, Z, 5000, 50000, 80000, 50, 35000, 35000,
+                                                70000, 70000, 0, 0));
+    ASSERT_TRUE(RunUntilCaptured());
+    const XyPath path = XyPath::Build(buffer, trigger.StartSeq(), trigger.EndSeq(), 0, 1);
+    ASSERT_GT(path.command.size(), 50u);
+    ASSERT_TRUE(path.centre.has_value());
+    EXPECT_NEAR(path.centre->x, 1000 + 35000, 1.0);
+    EXPECT_NEAR(path.centre->y, -2000 + 35000, 1.0);
+    const double radius = std::hypot(35000.0, 35000.0);
+    for (const auto& p : path.command) {
+        ASSERT_NEAR(std::hypot(p.x - 36000, p.y - 33000), radius, 1.0);
+    }
+    EXPECT_NEAR(path.start->x, 1000, 0.5);
+    EXPECT_NEAR(path.finish->x, 71000, 0.5);
+    EXPECT_NEAR(path.finish->y, 68000, 0.5);
+
+    // A straight line has no centre.
+    trigger.Arm(buffer, 50000, 50000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_line2_move(kSlot, Y, Z, 5000, 50000, 80000, 80000, 30000,
+                                                 10000, 0, 0));
+    ASSERT_TRUE(RunUntilCaptured());
+    const XyPath line = XyPath::Build(buffer, trigger.StartSeq(), trigger.EndSeq(), 0, 1);
+    EXPECT_FALSE(line.centre.has_value());
+}
+
+}  // namespace
+}  // namespace pavo

@@ -1,0 +1,134 @@
+// The samples as text for a spreadsheet, and saving a file whole or not at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/testing/FileFaults.h"
+#include "scope/ScopeCsv.h"
+#include "support/ScratchDisk.h"
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+ScopeBuffer ThreeSamples() {
+    ScopeBuffer buffer(16);
+    for (int i = 0; i < 3; ++i) {
+        ScopeSample s;
+        s.timeUs = 1000000 + i * 10000;
+        AxisReading& r = s.axes[0];
+        r.valid = 0x7F;
+        r.command = 100 * i - 50;
+        r.encoder = 100 * i - 52;
+        r.speed = 2500 * i;
+        r.acceleration = -125000;
+        r.servoOn = 1;
+        r.inputs = i == 1 ? (scope_input::Drive | scope_input::Origin) : 0;
+        if (i == 2) {
+            r.valid &= ~scope_read::Speed;  // a failed read
+        }
+        s.axes[2] = r;
+        s.axes[2].servoOn = 0;
+        buffer.Push(s);
+    }
+    return buffer;
+}
+
+TEST(ScopeCsv, RoundTripsEveryValueWithUnitsInTheHeaderAndGapsLeftEmpty) {
+    const ScopeBuffer buffer = ThreeSamples();
+    const std::string text =
+        ScopeCsv::Write(buffer, buffer.FirstSeq(), buffer.EndSeq(), {"X", "", "Slot 1 U"});
+    std::string error;
+    const auto table = ScopeCsv::Parse(text, error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->header.size(), 1u + 2 * kScopeChannels) << "the empty label is left out";
+    EXPECT_EQ(table->header[0], "time (s)");
+    EXPECT_EQ(table->header[1], "X command (pulses)");
+    EXPECT_EQ(table->header[3], "X following error (pulses)");
+    EXPECT_EQ(table->header[4], "X speed (PPS)");
+    EXPECT_EQ(table->header[5], "X acceleration (PPS/s)");
+    EXPECT_EQ(table->header[6], "X DRV");
+    EXPECT_EQ(table->header[11], "Slot 1 U command (pulses)");
+    ASSERT_EQ(table->rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = table->rows[i];
+        const ScopeSample& s = buffer.At(i);
+        EXPECT_DOUBLE_EQ(*row[0], 0.01 * double(i)) << "seconds from the first row";
+        for (int c = 0; c < kScopeChannels; ++c) {
+            const auto channel = static_cast<ScopeChannel>(c);
+            EXPECT_EQ(row[1 + c], ChannelValue(s.axes[0], channel)) << ChannelInfo(channel).name;
+            EXPECT_EQ(row[1 + kScopeChannels + c], ChannelValue(s.axes[2], channel));
+        }
+    }
+    EXPECT_FALSE(table->rows[2][4].has_value()) << "the failed speed read is an empty field";
+    EXPECT_FALSE(table->rows[0][1 + kScopeChannels + 2].has_value())
+        << "no following error with the servo off";
+    EXPECT_EQ(*table->rows[1][9], 1.0) << "ORG lit in the second sample";
+}
+
+TEST(ScopeCsv, RefusesTextThatIsNotSuchATable) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"", "empty"},
+        {"when,x\n1,2\n", "time (s)"},
+        {"time (s),X speed (PPS)\n0,1,2\n", "row 2 has 3 fields"},
+        {"time (s),X speed (PPS)\n0,fast\n", "\"fast\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScopeCsv::Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+std::string Contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SaveAtomically, ReplacesTheFileWholeOrLeavesItAsItWas) {
+    ScratchDisk disk;
+    const fs::path file = disk.Root() / "scope.csv";
+    std::string error;
+    ASSERT_TRUE(SaveAtomically(file.string(), "first", error)) << error;
+    EXPECT_EQ(Contents(file), "first");
+
+    const struct {
+        const char* name;
+        void (*fault)();
+    } faults[] = {
+        {"cannot create", [] { pf::FileFaults::FailCreate(); }},
+        {"disk full", [] { pf::FileFaults::FailWriteAfter(2); }},
+        {"rename fails", [] { pf::FileFaults::FailRename(); }},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        f.fault();
+        error.clear();
+        EXPECT_FALSE(SaveAtomically(file.string(), "second, longer", error));
+        pf::FileFaults::Reset();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Contents(file), "first");
+        EXPECT_FALSE(fs::exists(file.string() + ".part")) << "no leftover";
+    }
+    // A link left at the temporary name is replaced, never written through.
+    const fs::path victim = disk.Root() / "victim";
+    { std::ofstream(victim) << "keep"; }
+    fs::create_symlink(victim, file.string() + ".part");
+    ASSERT_TRUE(SaveAtomically(file.string(), "third", error)) << error;
+    EXPECT_EQ(Contents(file), "third");
+    EXPECT_EQ(Contents(victim), "keep");
+    EXPECT_FALSE(SaveAtomically((disk.Root() / "no such folder" / "x.csv").string(), "x", error));
+    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace pavo
