@@ -25,8 +25,14 @@ std::unique_ptr<LibraryDriver> LibraryDriver::Open(const std::string& path, std:
         error = "the library lacks the driver entries " + missing;
         return nullptr;
     }
+    bool machine = true;
+#define PAVO_LIBRARY_RESOLVE_OPTIONAL(name, params, args)                          \
+    entries.name = reinterpret_cast<decltype(entries.name)>(dlsym(handle, #name)); \
+    machine = machine && entries.name != nullptr;
+    KV4MX_SIM_ENTRIES(PAVO_LIBRARY_RESOLVE_OPTIONAL)
+#undef PAVO_LIBRARY_RESOLVE_OPTIONAL
     error.clear();
-    return std::unique_ptr<LibraryDriver>(new LibraryDriver(handle, entries));
+    return std::unique_ptr<LibraryDriver>(new LibraryDriver(handle, entries, machine));
 }
 
 LibraryDriver::~LibraryDriver() {
@@ -38,6 +44,7 @@ LibraryDriver::~LibraryDriver() {
         return entries_.name args;              \
     }
 KV4MX_ENTRIES(PAVO_LIBRARY_DEFINE)
+KV4MX_SIM_ENTRIES(PAVO_LIBRARY_DEFINE)
 #undef PAVO_LIBRARY_DEFINE
 
 }  // namespace pavo

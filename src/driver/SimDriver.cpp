@@ -9,6 +9,7 @@ namespace pavo {
         return controller_.name args;              \
     }
 KV4MX_ENTRIES(PAVO_SIM_DRIVER_DEFINE)
+KV4MX_SIM_ENTRIES(PAVO_SIM_DRIVER_DEFINE)
 #undef PAVO_SIM_DRIVER_DEFINE
 
 }  // namespace pavo

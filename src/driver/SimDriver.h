@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driver/MotionDriver.h"
+#include "driver/SimulatedMachine.h"
 
 namespace sim {
 class Controller;
@@ -8,14 +9,20 @@ class Controller;
 
 namespace pavo {
 
-// The driver over the simulated modules in this process (tests, screenshots).
-class SimDriver : public MotionDriver {
+// The driver over the simulated modules in this process (tests, screenshots), with their
+// machine.
+class SimDriver : public MotionDriver, public SimulatedMachine {
 public:
     explicit SimDriver(sim::Controller& controller) : controller_(controller) {}
 
 #define PAVO_SIM_DRIVER_DECLARE(name, params, args) int16_t name params override;
     KV4MX_ENTRIES(PAVO_SIM_DRIVER_DECLARE)
+    KV4MX_SIM_ENTRIES(PAVO_SIM_DRIVER_DECLARE)
 #undef PAVO_SIM_DRIVER_DECLARE
+
+    SimulatedMachine* Machine() override {
+        return this;
+    }
 
 private:
     sim::Controller& controller_;

@@ -1,5 +1,7 @@
 #include "sim/Axis.h"
 
+#include <cmath>
+
 namespace sim {
 
 namespace {
@@ -21,6 +23,8 @@ Axis::Axis(const AxisConfig& c) : config(&c) {
     mech = c.position;
     alarm = c.alarm;
     emergency = c.emergency;
+    follow.SetTimeConstantUs(c.servoLagUs);
+    inpBand = c.inpBand;
 }
 
 void Axis::PowerOn() {
@@ -44,35 +48,43 @@ void Axis::PowerOn() {
 
 bool Axis::LimitActiveAt(int dir, int64_t at) const {
     bool actuated = dir > 0 ? at >= config->limitPlus : at <= config->limitMinus;
-    return Reads(actuated, config->limitLevel, setup.limitLogic != 0);
+    return forced.Apply(dir > 0 ? input::LimitPlus : input::LimitMinus,
+                        Reads(actuated, config->limitLevel, setup.limitLogic != 0));
 }
 
 bool Axis::HomeActiveAt(int64_t at) const {
-    return Reads(at >= config->homeLow && at <= config->homeHigh, config->homeLevel,
-                 setup.homeLogic != 0);
+    return forced.Apply(input::Home, Reads(at >= config->homeLow && at <= config->homeHigh,
+                                           config->homeLevel, setup.homeLogic != 0));
 }
 
 bool Axis::NearHomeActiveAt(int64_t at) const {
-    return Reads(at >= config->nearHomeLow && at <= config->nearHomeHigh, config->nearHomeLevel,
-                 setup.nearHomeLogic != 0);
+    return forced.Apply(input::NearHome,
+                        Reads(at >= config->nearHomeLow && at <= config->nearHomeHigh,
+                              config->nearHomeLevel, setup.nearHomeLogic != 0));
 }
 
 bool Axis::IndexActiveAt(int64_t at) const {
-    return Reads(FloorMod(at, config->indexEvery) == 0, config->indexLevel, setup.indexLogic != 0);
+    return forced.Apply(input::Index, Reads(FloorMod(at, config->indexEvery) == 0,
+                                            config->indexLevel, setup.indexLogic != 0));
 }
 
 bool Axis::AlarmActive() const {
-    return Reads(alarm, config->alarmLevel, setup.alarmLogic != 0);
+    return forced.Apply(input::Alarm, Reads(alarm, config->alarmLevel, setup.alarmLogic != 0));
 }
 
-// The amplifier reports in position while its servo is on and no pulses arrive.
+// The amplifier reports in position while its servo is on and no pulses arrive; a lagging
+// servo, while its following error is within the in-position band.
 bool Axis::InPosition() const {
+    if (follow.TimeConstantUs() > 0) {
+        return servo && std::abs(follow.Error()) <= static_cast<double>(inpBand);
+    }
     bool pulsing = drive != DriveKind::None && !waitInp;
     return servo && !pulsing;
 }
 
 bool Axis::InpActive() const {
-    return Reads(InPosition(), config->inpLevel, setup.inpLogic != 0);
+    return forced.Apply(input::InPosition,
+                        Reads(InPosition(), config->inpLevel, setup.inpLogic != 0));
 }
 
 bool Axis::SoftLimitActive(int dir) const {
@@ -123,6 +135,10 @@ uint16_t Axis::ErrorStatus() const {
         s |= error_bit::SoftLimitMinus;
     }
     return s;
+}
+
+int64_t Axis::EncoderReading() const {
+    return enc - std::llround(follow.Error() * EncoderFactor());
 }
 
 int Axis::MotorSense() const {

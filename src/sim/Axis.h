@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "sim/ForcedInputs.h"
 #include "sim/Profile.h"
+#include "sim/ServoLag.h"
 #include "sim/SimConfig.h"
 
 namespace sim {
@@ -58,7 +60,7 @@ public:
     bool AlarmActive() const;
     bool InPosition() const;
     bool InpActive() const;
-    bool EmergencyActive() const { return emergency; }
+    bool EmergencyActive() const { return forced.Apply(input::Emergency, emergency); }
     // Software limit in the direction of travel reached (position at or beyond it).
     bool SoftLimitActive(int direction) const;
     uint16_t InputStatus() const;
@@ -69,6 +71,8 @@ public:
     int MotorSense() const;
     int EncoderFactor() const;
     int64_t SoftPosition() const { return setup.softSource == 0x20 ? enc : cmd; }
+    // The encoder as read: its count less the servo's following error.
+    int64_t EncoderReading() const;
 
     bool Moving() const { return drive != DriveKind::None; }
     // Ends the drive: done, with the finish bits.
@@ -78,6 +82,9 @@ public:
     AxisSetup setup;
     bool servo = false;
     bool alarm = false, emergency = false;  // the inputs as they stand (test hooks may change)
+    ForcedInputs forced;
+    ServoLag follow;
+    int64_t inpBand = 0;  // pulses of following error within which a lagging servo is in position
     int64_t cmd = 0, enc = 0, mech = 0;
 
     // The current drive.
@@ -103,6 +110,8 @@ public:
 
     bool mpg = false;
     uint32_t mpgRatio = 1, mpgSpeed = 0;
+    bool mpgTrain = false;   // the drive is the pulse train of handwheel clicks
+    int64_t mpgPending = 0;  // pulses of clicks against the train's direction, to follow it
 };
 
 }  // namespace sim

@@ -701,7 +701,8 @@ int16_t Controller::kv4mx_set_cmdcounter(uint8_t slot, uint16_t axis, int32_t va
 
 int16_t Controller::kv4mx_set_enccounter(uint8_t slot, uint16_t axis, int32_t value) {
     return Configure(slot, axis, r::Ok, [&](Axis& a) -> int16_t {
-        a.enc = value;
+        // The count is set as of now; a lagging motor then still moves its following error on.
+        a.enc = value + (a.enc - a.EncoderReading());
         return r::Ok;
     });
 }
@@ -724,7 +725,7 @@ int16_t Controller::kv4mx_get_cmdcounter(uint8_t slot, uint16_t axis, int32_t* v
 
 int16_t Controller::kv4mx_get_enccounter(uint8_t slot, uint16_t axis, int32_t* value) {
     return OnAxes(slot, axis, false,
-                  [&](Module& m, int i) { return Put(value, Low32(m.At(i).enc)); });
+                  [&](Module& m, int i) { return Put(value, Low32(m.At(i).EncoderReading())); });
 }
 
 int16_t Controller::kv4mx_get_speed(uint8_t slot, uint16_t axis, int32_t* speed) {
@@ -809,6 +810,90 @@ void Controller::SetMachinePosition(uint8_t slot, int axis, int64_t position) {
             m.InputsChanged();
         }
     });
+}
+
+// The machine around the modules: the extension entries.
+
+int16_t Controller::kv4mx_sim_force_input(uint8_t slot, uint16_t axis, uint16_t input,
+                                          uint16_t state) {
+    bool valid =
+        std::popcount(input) == 1 && (input & KV4MX_SIM_INPUTS) != 0 && state <= KV4MX_SIM_INACTIVE;
+    return OnAxes(
+        slot, axis, true,
+        [&](Module& m, int i) -> int16_t {
+            m.At(i).forced.Set(input, static_cast<ForcedInputs::State>(state));
+            m.InputsChanged();
+            return r::Ok;
+        },
+        valid ? r::Ok : r::InvalidRange);
+}
+
+int16_t Controller::kv4mx_sim_get_forced(uint8_t slot, uint16_t axis, uint16_t* active,
+                                         uint16_t* inactive) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        if (active == nullptr || inactive == nullptr) {
+            return r::InvalidRange;
+        }
+        *active = m.At(i).forced.ActiveMask();
+        *inactive = m.At(i).forced.InactiveMask();
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_sim_get_machine(uint8_t slot, uint16_t axis, int64_t* position,
+                                          int32_t* followingError) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        if (position == nullptr || followingError == nullptr) {
+            return r::InvalidRange;
+        }
+        *position = m.At(i).mech;
+        *followingError = static_cast<int32_t>(std::llround(m.At(i).follow.Error()));
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_sim_turn_handwheel(uint8_t slot, int32_t detents) {
+    Lock lock(mutex_);
+    Module* m = nullptr;
+    if (int16_t e = Enter(slot, m)) {
+        return e;
+    }
+    if (detents < -10000 || detents > 10000) {
+        return r::InvalidRange;
+    }
+    for (int i = 0; i < 4; ++i) {
+        m->TurnHandWheel(i, detents);
+    }
+    return r::Ok;
+}
+
+namespace {
+constexpr uint32_t kServoMax = 1000000;
+}
+
+int16_t Controller::kv4mx_sim_get_servo(uint8_t slot, uint16_t axis, uint32_t* lagUs,
+                                        uint32_t* inpBand) {
+    return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
+        if (lagUs == nullptr || inpBand == nullptr) {
+            return r::InvalidRange;
+        }
+        *lagUs = static_cast<uint32_t>(m.At(i).follow.TimeConstantUs());
+        *inpBand = static_cast<uint32_t>(m.At(i).inpBand);
+        return r::Ok;
+    });
+}
+
+int16_t Controller::kv4mx_sim_set_servo(uint8_t slot, uint16_t axis, uint32_t lagUs,
+                                        uint32_t inpBand) {
+    return OnAxes(
+        slot, axis, true,
+        [&](Module& m, int i) -> int16_t {
+            m.At(i).follow.SetTimeConstantUs(lagUs);
+            m.At(i).inpBand = inpBand;
+            m.InputsChanged();
+            return r::Ok;
+        },
+        lagUs > kServoMax || inpBand > kServoMax ? r::InvalidRange : r::Ok);
 }
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 #include "sim/Clock.h"
 #include "sim/Module.h"
 #include "sim/SimConfig.h"
+#include "sim/kv4mx_sim.h"
 
 namespace sim {
 
@@ -26,6 +27,7 @@ public:
 
 #define SIM_CONTROLLER_DECLARE(name, params, args) int16_t name params;
     KV4MX_ENTRIES(SIM_CONTROLLER_DECLARE)
+    KV4MX_SIM_ENTRIES(SIM_CONTROLLER_DECLARE)
 #undef SIM_CONTROLLER_DECLARE
 
     // Why the configuration could not be used (empty when it is good).

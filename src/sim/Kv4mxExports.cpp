@@ -1,8 +1,10 @@
-// The simulated modules as a driver library: the kv4mx entries over one controller that
-// runs in real time, read from KV4MX_SIM_CONFIG (or built in) at the first call.
+// The simulated modules as a driver library: the kv4mx entries and the machine's extension
+// entries over one controller that runs in real time, read from KV4MX_SIM_CONFIG (or built
+// in) at the first call.
 #include "driver/kv4mx.h"
 #include "sim/Controller.h"
 #include "sim/SteadyClock.h"
+#include "sim/kv4mx_sim.h"
 
 namespace {
 
@@ -20,5 +22,6 @@ extern "C" {
         return Instance().name args;   \
     }
 KV4MX_ENTRIES(SIM_EXPORT)
+KV4MX_SIM_ENTRIES(SIM_EXPORT)
 #undef SIM_EXPORT
 }

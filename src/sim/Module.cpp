@@ -1,5 +1,6 @@
 #include "sim/Module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -66,7 +67,7 @@ void Module::AdvanceTo(int64_t step) {
     while (step_ < step) {
         bool any = group_.active;
         for (const auto& a : axes_) {
-            any = any || a.Moving();
+            any = any || a.Moving() || !a.follow.Settled();
         }
         if (!any) {
             step_ = step;
@@ -108,6 +109,13 @@ void Module::StopAll(uint16_t bits) {
 }
 
 void Module::Step() {
+    StepDrives();
+    for (auto& a : axes_) {
+        a.follow.Step(kStepNs / 1000);
+    }
+}
+
+void Module::StepDrives() {
     if (uint16_t bits = ModuleStopBits()) {
         StopAll(bits);
         return;
@@ -123,6 +131,9 @@ void Module::Step() {
             }
         } else if (a.drive == DriveKind::Single || a.drive == DriveKind::Home) {
             StepSingle(i);
+        }
+        if (a.mpgPending != 0 && !a.Moving()) {
+            NextMpgTrain(i);
         }
     }
 }
@@ -184,6 +195,7 @@ void Module::Output(Axis& a, int d, int64_t n) {
     if (a.servo) {
         int64_t turn = d * a.MotorSense() * n;
         a.mech += turn;
+        a.follow.Command(turn);
         a.enc += turn * a.EncoderFactor();
     }
 }
@@ -268,6 +280,7 @@ void BeginDrive(Axis& a, DriveKind kind, int direction) {
     a.errorLatch = 0;
     a.waitInp = false;
     a.pendingPulses = -1;
+    a.mpgTrain = false;
 }
 }  // namespace
 
@@ -354,17 +367,44 @@ void Module::ChangePulses(int index, int64_t pulses) {
     }
 }
 
+// Clicks keep coming while a train runs, as on a real handwheel: clicks the same way lengthen
+// the train, clicks the other way follow it. The count a module keeps is bounded.
 void Module::TurnHandWheel(int index, int32_t clicks) {
+    constexpr int64_t kMaxPulses = 1000000000;
     Axis& a = axes_[static_cast<size_t>(index)];
-    if (!a.mpg || a.Moving() || clicks == 0) {
+    if (!a.mpg || clicks == 0) {
+        return;
+    }
+    const int64_t pulses = int64_t{clicks} * a.mpgRatio;
+    if (!a.Moving()) {
+        a.mpgTrain = false;  // a new train, whatever ended the last one
+        a.mpgPending = std::clamp(pulses, -kMaxPulses, kMaxPulses);
+        NextMpgTrain(index);
+    } else if (a.mpgTrain && a.mpgPending == 0 && (pulses > 0) == (a.direction > 0)) {
+        int64_t total =
+            std::min<int64_t>(a.profile.Target() / kPulseUnit + std::llabs(pulses), kMaxPulses);
+        a.profile.ChangeTarget(total * kPulseUnit);
+    } else if (a.mpgTrain) {
+        a.mpgPending = std::clamp(a.mpgPending + pulses, -kMaxPulses, kMaxPulses);
+    }
+}
+
+// The next train of handwheel pulses, once the last one gave out all of its pulses; a train
+// ended by a stop, a limit or an emergency drops the clicks that were to follow it.
+void Module::NextMpgTrain(int index) {
+    Axis& a = axes_[static_cast<size_t>(index)];
+    const int64_t pulses = a.mpgPending;
+    a.mpgPending = 0;
+    if (!a.mpg || pulses == 0 || (a.mpgTrain && a.finishStatus != finish::FixedPulse)) {
         return;
     }
     ProfileSpec spec;
     spec.shape = Shape::Constant;
     spec.v = a.mpgSpeed;
     spec.fixed = true;
-    spec.target = std::llabs(int64_t{clicks}) * a.mpgRatio * kPulseUnit;
-    StartSingle(index, spec, clicks > 0 ? 1 : -1);
+    spec.target = std::llabs(pulses) * kPulseUnit;
+    StartSingle(index, spec, pulses > 0 ? 1 : -1);
+    a.mpgTrain = true;
 }
 
 void Module::InputsChanged() {

@@ -47,6 +47,7 @@ public:
     void ChangePulses(int index, int64_t pulses);
     // A hand-wheel turn in MPG mode: clicks x ratio pulses at the MPG speed.
     void TurnHandWheel(int index, int32_t clicks);
+    void NextMpgTrain(int index);
     // Re-evaluates the inputs after a set-up change or a test hook.
     void InputsChanged();
 
@@ -60,6 +61,7 @@ private:
     };
 
     void Step();
+    void StepDrives();
     void StepSingle(int index);
     void StepGroup();
     // Gives out up to n pulses in `direction`; returns the count given before the first

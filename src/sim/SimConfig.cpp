@@ -1,5 +1,6 @@
 #include "sim/SimConfig.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +119,7 @@ bool ReadBool(const json& v, const std::string& place) {
 void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
     Reader::OnlyKeys(v, place,
                      {"range", "limit_minus", "limit_plus", "near_home", "home", "index_every",
-                      "levels", "alarm", "emergency", "position"});
+                      "levels", "alarm", "emergency", "position", "servo_lag_ms", "inp_band"});
     if (v.contains("range")) {
         ReadRange(v["range"], Reader::Join(place, "range"), a);
     }
@@ -155,6 +156,21 @@ void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
     if (v.contains("position")) {
         a.position =
             Reader::Integer(v["position"], Reader::Join(place, "position"), -kPosMax, kPosMax);
+    }
+    if (v.contains("servo_lag_ms")) {
+        const json& lag = v["servo_lag_ms"];
+        std::string at = Reader::Join(place, "servo_lag_ms");
+        if (!lag.is_number()) {
+            throw Fault{at, "expected a number of milliseconds"};
+        }
+        double ms = lag.get<double>();
+        if (!(ms >= 0 && ms <= 1000)) {
+            throw Fault{at, "must lie in 0..1000"};
+        }
+        a.servoLagUs = std::llround(ms * 1000);
+    }
+    if (v.contains("inp_band")) {
+        a.inpBand = Reader::Integer(v["inp_band"], Reader::Join(place, "inp_band"), 0, 1000000);
     }
 }
 
@@ -266,12 +282,18 @@ SimConfig Parse(const json& doc) {
 
 }  // namespace
 
+// The built-in servos trail a move by a little, so the following error can be seen.
+constexpr int64_t kBuiltInLagUs = 2000;
+
 SimConfig SimConfig::BuiltIn() {
     SimConfig c;
     for (uint8_t slot : {1, 3}) {
         ModuleConfig m;
         m.slot = slot;
         m.cardId = slot;
+        for (auto& a : m.axes) {
+            a.servoLagUs = kBuiltInLagUs;
+        }
         c.modules.push_back(m);
     }
     return c;

@@ -24,6 +24,8 @@ struct AxisConfig {
     bool alarm = false;      // the amplifier reports an alarm
     bool emergency = false;  // the emergency-stop input is pressed
     int64_t position = 0;    // machine position at power-on
+    int64_t servoLagUs = 0;  // time constant of the servo's lag; 0: the encoder follows at once
+    int64_t inpBand = 10;    // following error (pulses) within which a lagging servo is in position
 };
 
 struct ModuleConfig {

@@ -34,6 +34,33 @@ TEST(LibraryDriver, RoundTripThroughTheSimulatorLibrary) {
     EXPECT_EQ(-102, driver->kv4mx_get_cmdcounter(3, 4, &value));
 }
 
+TEST(LibraryDriver, TheSimulatorLibraryOffersItsMachine) {
+    std::string error;
+    auto driver = LibraryDriver::Open(PAVO_SIM_LIBRARY, error);
+    ASSERT_NE(nullptr, driver) << error;
+    SimulatedMachine* machine = driver->Machine();
+    ASSERT_NE(nullptr, machine);
+    ASSERT_EQ(0, driver->kv4mx_open_all());
+    ASSERT_EQ(0, machine->kv4mx_sim_force_input(1, 2, KV4MX_SIM_LIMIT_MINUS, KV4MX_SIM_ACTIVE));
+    uint16_t inputs = 0;
+    ASSERT_EQ(0, driver->kv4mx_get_di_status(1, 2, &inputs));
+    EXPECT_EQ(KV4MX_SIM_LIMIT_MINUS, inputs & KV4MX_SIM_LIMIT_MINUS);
+    int64_t position = 1;
+    int32_t following = 1;
+    EXPECT_EQ(0, machine->kv4mx_sim_get_machine(1, 2, &position, &following));
+    EXPECT_EQ(-249, machine->kv4mx_sim_get_machine(1, 0, &position, &following));
+    ASSERT_EQ(0, machine->kv4mx_sim_force_input(1, 2, KV4MX_SIM_LIMIT_MINUS, 0));
+    EXPECT_EQ(0, driver->kv4mx_close_all());
+}
+
+TEST(LibraryDriver, ALibraryWithoutEveryMachineEntryIsADriverWithoutAMachine) {
+    std::string error;
+    auto driver = LibraryDriver::Open(PAVO_PLAIN_LIBRARY, error);
+    ASSERT_NE(nullptr, driver) << error;
+    EXPECT_EQ(nullptr, driver->Machine());
+    EXPECT_EQ(0, driver->kv4mx_open_all());
+}
+
 TEST(LibraryDriver, RefusesALibraryLackingAnEntryAndNamesIt) {
     std::string error;
     auto driver = LibraryDriver::Open(PAVO_PARTIAL_LIBRARY, error);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+// The servo loop of one axis as the encoder sees it: the motor follows the commanded position
+// through a first-order lag, so it trails a move at speed V by V x the time constant and
+// settles once the pulses stop. A time constant of 0 follows at once.
+class ServoLag {
+public:
+    int64_t TimeConstantUs() const { return tauUs_; }
+    void SetTimeConstantUs(int64_t us);
+
+    // Pulses the command moved the machine by in the current step.
+    void Command(int64_t pulses) { pending_ += pulses; }
+    // Ends a step of `stepUs`: the motor moves toward the command.
+    void Step(int64_t stepUs);
+
+    // Command minus motor, in machine pulses.
+    double Error() const { return error_; }
+    bool Settled() const { return error_ == 0 && pending_ == 0; }
+
+private:
+    int64_t tauUs_ = 0;
+    double error_ = 0;
+    int64_t pending_ = 0;
+    int64_t stillUs_ = 0;  // time since the command last moved
+};
+
+}  // namespace sim

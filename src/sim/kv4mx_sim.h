@@ -1,0 +1,79 @@
+/* The simulated machine around the kv4mx modules: entries the simulator library exports beside
+ * the kv4mx ones, so a person (or a test) can actuate the switches, raise an alarm, press the
+ * emergency stop, turn the handwheel and tune the servo while the modules run. A maker's driver
+ * has none of them; a program resolves them optionally.
+ *
+ * Same conventions as the kv4mx entries: a signed 16-bit result (0 success, the kv4mx codes
+ * otherwise), `module` a slot number, `axis` an axis mask. The modules must be open (-102). */
+#ifndef KV4MX_SIM_H
+#define KV4MX_SIM_H
+
+#include <stdint.h>
+
+#include "driver/kv4mx.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Inputs, named by their bits of kv4mx_get_di_status. */
+#define KV4MX_SIM_LIMIT_PLUS 0x0002
+#define KV4MX_SIM_LIMIT_MINUS 0x0004
+#define KV4MX_SIM_EMERGENCY 0x0008
+#define KV4MX_SIM_ALARM 0x0010
+#define KV4MX_SIM_HOME 0x0020
+#define KV4MX_SIM_NEAR_HOME 0x0040
+#define KV4MX_SIM_INDEX 0x0080
+#define KV4MX_SIM_INP 0x0100
+#define KV4MX_SIM_INPUTS 0x01FE
+
+/* What an input reads. */
+#define KV4MX_SIM_BY_POSITION 0 /* the machine decides: switch positions, the alarm, the servo */
+#define KV4MX_SIM_ACTIVE 1      /* reads active whatever the logic and the position */
+#define KV4MX_SIM_INACTIVE 2
+
+/* Forces one input of every axis of the mask. Input not one of the bits above, or state not
+ * 0..2: -204. A forced input acts at once, as a switch met on the way would. */
+KV4MX_API int16_t kv4mx_sim_force_input(uint8_t module, uint16_t axis, uint16_t input,
+                                        uint16_t state);
+/* The inputs of one axis forced active and those forced inactive, as masks of the bits above. */
+KV4MX_API int16_t kv4mx_sim_get_forced(uint8_t module, uint16_t axis, uint16_t* active,
+                                       uint16_t* inactive);
+/* The machine position of one axis (the place its switches see, in pulses) and the servo's
+ * following error (how far the motor trails it, in pulses; 0 with an instant servo). */
+KV4MX_API int16_t kv4mx_sim_get_machine(uint8_t module, uint16_t axis, int64_t* position,
+                                        int32_t* following_error);
+/* Turns the module's handwheel by `detents` clicks (negative: the other way, |detents| at most
+ * 10000, else -204): each click sends the MPG ratio's pulses to every axis in MPG mode. */
+KV4MX_API int16_t kv4mx_sim_turn_handwheel(uint8_t module, int32_t detents);
+/* The servo model of one axis: the encoder follows the command through a first-order lag of
+ * `lag_us` microseconds (0: at once), and INP reads active while the following error is
+ * within `inp_band` pulses. Both 0..1000000, else -204; the setter acts on every axis of the
+ * mask. */
+KV4MX_API int16_t kv4mx_sim_get_servo(uint8_t module, uint16_t axis, uint32_t* lag_us,
+                                      uint32_t* inp_band);
+KV4MX_API int16_t kv4mx_sim_set_servo(uint8_t module, uint16_t axis, uint32_t lag_us,
+                                      uint32_t inp_band);
+
+#ifdef __cplusplus
+}
+#endif
+
+/* Every extension entry, once: X(name, (parameters), (arguments)). */
+#define KV4MX_SIM_ENTRIES(X)                                                                    \
+    X(kv4mx_sim_force_input, (uint8_t module, uint16_t axis, uint16_t input, uint16_t state),   \
+      (module, axis, input, state))                                                             \
+    X(kv4mx_sim_get_forced,                                                                     \
+      (uint8_t module, uint16_t axis, uint16_t * active, uint16_t * inactive),                  \
+      (module, axis, active, inactive))                                                         \
+    X(kv4mx_sim_get_machine,                                                                    \
+      (uint8_t module, uint16_t axis, int64_t * position, int32_t * following_error),           \
+      (module, axis, position, following_error))                                                \
+    X(kv4mx_sim_turn_handwheel, (uint8_t module, int32_t detents), (module, detents))           \
+    X(kv4mx_sim_get_servo,                                                                      \
+      (uint8_t module, uint16_t axis, uint32_t * lag_us, uint32_t * inp_band),                  \
+      (module, axis, lag_us, inp_band))                                                         \
+    X(kv4mx_sim_set_servo, (uint8_t module, uint16_t axis, uint32_t lag_us, uint32_t inp_band), \
+      (module, axis, lag_us, inp_band))
+
+#endif /* KV4MX_SIM_H */
