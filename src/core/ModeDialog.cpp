@@ -1,5 +1,7 @@
 #include "core/ModeDialog.h"
 
+#include <algorithm>
+
 #include "core/ErrorText.h"
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
@@ -10,6 +12,9 @@ namespace pavo {
 namespace {
 
 constexpr int16_t kUnsupportedFunction = -380;
+// The status bar's first two panes: 90 and 180 pixels at the controller's 6-pixel base unit.
+constexpr int kResultPaneDlu = 60;
+constexpr int kOperationPaneDlu = 120;
 
 // Answers every call with ERROR_UNSUPPORTED_FUNCTION, so a window opened without an
 // application object reports its calls instead of touching nothing silently.
@@ -47,8 +52,17 @@ MotionDriver& ModeDialog::Driver() const {
 
 void ModeDialog::CreateStatusBar() {
     m_StatusBar.Create(*this);
-    const int rest = GetClientRect().Width() - 90 - 180;
-    m_StatusBar.SetPanes({90, 180, rest > 0 ? rest : 0});
+    // 90 and 180 pixels are the controller's, for its dialog font; they grow with ours as the
+    // template's sizes do, and never below what the longest result and name need.
+    const int resultWidth =
+        std::max(DluToPixelsX(kResultPaneDlu), m_StatusBar.WidthFor("Error Code: -32768"));
+    int operationWidth = DluToPixelsX(kOperationPaneDlu);
+#define PAVO_OPERATION_WIDTH(name, params, args) \
+    operationWidth = std::max(operationWidth, m_StatusBar.WidthFor(#name "()"));
+    KV4MX_ENTRIES(PAVO_OPERATION_WIDTH)
+#undef PAVO_OPERATION_WIDTH
+    const int rest = GetClientRect().Width() - resultWidth - operationWidth;
+    m_StatusBar.SetPanes({resultWidth, operationWidth, rest > 0 ? rest : 0});
     ClearStatusPanes();
 }
 

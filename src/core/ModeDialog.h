@@ -29,7 +29,8 @@ protected:
     // Module argument of every driver call: the low 8 bits of the slot.
     uint8_t Module() const { return static_cast<uint8_t>(m_ActiveSlotNo & 0xFF); }
 
-    // Creates the status bar: panes of 90 and 180 pixels and the client width, each " ".
+    // Creates the status bar: the result pane, the operation pane (the controller's 90 and 180
+    // pixels, scaled to our dialog font) and the rest of the width, each " ".
     void CreateStatusBar();
     void ClearStatusPanes();
     // Reports m_LastResult with the operation's name ("kv4mx_get_speed()").

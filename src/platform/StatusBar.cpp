@@ -45,6 +45,16 @@ int StatusBar::PaneCount() const {
     return static_cast<int>(texts_.size());
 }
 
+int StatusBar::PaneWidth(int pane) const {
+    return widget_ != nullptr ? widget_->PaneWidth(pane) : 0;
+}
+
+int StatusBar::WidthFor(std::string_view text) const {
+    return widget_ != nullptr
+               ? widget_->WidthFor(QString::fromUtf8(text.data(), qsizetype(text.size())))
+               : 0;
+}
+
 void StatusBar::SetPaneText(int pane, std::string_view text) {
     if (pane < 0 || pane >= PaneCount()) {
         return;

@@ -24,6 +24,11 @@ public:
     // Widths of the panes from the left, in pixels.
     void SetPanes(const std::vector<int>& widths);
     int PaneCount() const;
+    // The pane's width as laid out, in pixels (0 before the bar is created).
+    int PaneWidth(int pane) const;
+    // The width in pixels a pane needs to show `text` whole in the bar's font, frame included
+    // (0 before the bar is created).
+    int WidthFor(std::string_view text) const;
     // Replaces the pane's text and repaints it at once.
     void SetPaneText(int pane, std::string_view text);
     std::string GetPaneText(int pane) const;

@@ -5,6 +5,12 @@
 #include "platform/StatusBar.h"
 
 namespace pf {
+namespace {
+
+constexpr int kFrame = 1;   // width of a pane's sunken frame
+constexpr int kIndent = 2;  // space between the frame and the text
+
+}  // namespace
 
 StatusBarWidget::StatusBarWidget(QWidget* parent, StatusBar* owner)
     : QWidget(parent), owner_(owner) {
@@ -32,7 +38,8 @@ void StatusBarWidget::SetPanes(const std::vector<int>& widths) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setIndent(2);
+        label->setIndent(kIndent);
+        label->setLineWidth(kFrame);
         label->show();
         panes_.push_back(label);
     }
@@ -50,6 +57,19 @@ void StatusBarWidget::SetPaneText(int pane, const QString& text) {
             label->repaint();
         }
     }
+}
+
+int StatusBarWidget::PaneWidth(int pane) const {
+    if (pane < 0 || pane >= PaneCount()) {
+        return 0;
+    }
+    return panes_[static_cast<size_t>(pane)]->width();
+}
+
+int StatusBarWidget::WidthFor(const QString& text) const {
+    // A pane draws its text after its frame and indent, in the bar's font.
+    // One pixel more for a last glyph that reaches past its advance.
+    return fontMetrics().horizontalAdvance(text) + 2 * kFrame + kIndent + 1;
 }
 
 void StatusBarWidget::resizeEvent(QResizeEvent* event) {
