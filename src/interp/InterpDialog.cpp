@@ -325,8 +325,10 @@ void InterpDialog::UpdateInterpEdits(bool toControls) {
         if (toControls) {
             SetItemText(rule.id, FormatValue(field, rule.check));
         } else {
+            // Read back in the notation it was written in: a speed above 2147483647 stays
+            // that speed.
             int32_t value = 0;
-            if (!ParseSigned(GetItemText(rule.id), value))
+            if (!ReadAs(GetItemText(rule.id), rule.check, value))
                 value = 0;
             field = value;
         }

@@ -89,6 +89,27 @@ TEST_F(InterpFixture, StartReadsTheEditsAsTheyStandWithoutChecks) {
     });
 }
 
+TEST_F(InterpFixture, SpeedsAndJerksAbove2147483647ReachTheDriverAsTheyStand) {
+    // A module whose limits go beyond the signed 32-bit range.
+    kv4mx_range range = RecordingDriver::DefaultRange();
+    range.max_speed = static_cast<int32_t>(4000000000u);
+    range.max_jerk = static_cast<int32_t>(4294967295u);
+    driver.SetRange(range);
+    Table() = Record(0, 2, 1, 1, 2);
+    Table().jerk = static_cast<int32_t>(3000000000u);
+    Run([&](D& d) {
+        EXPECT_EQ(d.GetItemText(D::IDC_K), "3000000000");
+        d.SetItemText(D::IDC_V, "3500000000");
+        d.SetItemText(D::IDC_L, "4294967295");
+        driver.ClearCalls();
+        d.SendClick(D::IDC_INTERP_MOVE);
+        EXPECT_EQ(Calls(),
+                  "kv4mx_s_line2_move(1, 1, 2, 1111, 3500000000, 3000000000, 4294967295, "
+                  "70001, -70002, 0, 0)\n");
+    });
+    EXPECT_EQ(Beeps(), 0);
+}
+
 TEST_F(InterpFixture, RefusedStartIsReportedAndLeavesTheButtonEnabled) {
     Table() = Record(1, 1, 0, 1, 2, 4);
     driver.SetResult("kv4mx_t_line3_move", -144);
