@@ -1,8 +1,11 @@
 // From process start to the first window on screen: kv4mx-pavo over the simulated modules'
-// library (--exit-when-shown), against a bare Qt program that shows one empty dialog. Both
-// run off-screen and print the steady clock's reading once their window is shown; the time
-// counts from just before the process is spawned. The two run in turn, so both see the same
-// machine. Counters: the median of each, in ms, and their ratio.
+// library (--exit-when-shown), against two yardsticks built the same way: a plain Qt dialog
+// with the start window's controls (pavo-bare-dialog --same-widgets: same captions, font and
+// button sizes, no picture, no icons), the floor for any program that shows that window, and
+// an empty dialog (pavo-bare-dialog). All run off-screen and print the steady clock's reading
+// once their window is shown; the time counts from just before the process is spawned. They
+// run in turn, so all see the same machine. Counters: the median of each, in ms, the ratio to
+// the same-widgets dialog, and the ratio to the empty one.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -100,23 +103,26 @@ void BM_StartToFirstWindow(benchmark::State& state) {
     fs::create_directories(disk);
     const std::vector<std::string> pavoArgs{pavo.string(), "--exit-when-shown", "--disk",
                                             disk.string()};
-    const std::vector<std::string> bareArgs{bare.string()};
+    const std::vector<std::string> emptyArgs{bare.string()};
+    const std::vector<std::string> widgetsArgs{bare.string(), "--same-widgets"};
 
-    // One run of each first, unmeasured, so both start with warm file caches.
-    if (!StartToShown(bareArgs) || !StartToShown(pavoArgs)) {
+    // One run of each first, unmeasured, so all start with warm file caches.
+    if (!StartToShown(emptyArgs) || !StartToShown(widgetsArgs) || !StartToShown(pavoArgs)) {
         state.SkipWithError(("cannot run " + pavo.string() + " or " + bare.string()).c_str());
         fs::remove_all(disk);
         return;
     }
-    std::vector<double> pavoMs, bareMs;
+    std::vector<double> pavoMs, widgetsMs, emptyMs;
     for (auto _ : state) {
-        const auto b = StartToShown(bareArgs);
+        const auto e = StartToShown(emptyArgs);
+        const auto w = StartToShown(widgetsArgs);
         const auto p = StartToShown(pavoArgs);
-        if (!b || !p) {
+        if (!e || !w || !p) {
             state.SkipWithError("a run failed");
             break;
         }
-        bareMs.push_back(*b);
+        emptyMs.push_back(*e);
+        widgetsMs.push_back(*w);
         pavoMs.push_back(*p);
         state.SetIterationTime(*p / 1e3);
     }
@@ -125,14 +131,17 @@ void BM_StartToFirstWindow(benchmark::State& state) {
         return;
     }
     const double pavoMedian = Median(pavoMs);
-    const double bareMedian = Median(bareMs);
+    const double widgetsMedian = Median(widgetsMs);
+    const double emptyMedian = Median(emptyMs);
     state.counters["pavo_ms"] = pavoMedian;
-    state.counters["bare_ms"] = bareMedian;
-    state.counters["ratio"] = pavoMedian / bareMedian;
+    state.counters["same_widgets_ms"] = widgetsMedian;
+    state.counters["empty_ms"] = emptyMedian;
+    state.counters["ratio"] = pavoMedian / widgetsMedian;
+    state.counters["ratio_to_empty"] = pavoMedian / emptyMedian;
 }
 
 }  // namespace
 
-BENCHMARK(BM_StartToFirstWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstWindow)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

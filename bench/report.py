@@ -25,12 +25,15 @@ def main(budget_file, result_files):
                 if bench["name"].startswith(b["match"]):
                     value = figure(bench, b)
                     ok = value is not None and value <= b["budget"]
-                    rows.append((bench["name"], value, b, ok))
+                    beside = [f"{c}={bench[c]:.3f}" for c in b.get("beside", []) if c in bench]
+                    rows.append((bench["name"], value, b, ok, beside))
     failed = 0
     print(f"{'benchmark':58} {'figure':>12}   budget")
-    for name, value, b, ok in rows:
+    for name, value, b, ok, beside in rows:
         shown = "n/a" if value is None else f"{value:.3f}"
         print(f"{name:58} {shown:>12}   < {b['budget']} {b['unit']}  {'ok' if ok else 'OVER'}")
+        if beside:
+            print(f"{'':58} {'':>12}   {'  '.join(beside)}")
         failed += not ok
     return 1 if failed else 0
 

@@ -12,7 +12,6 @@
 #include "driver/LibraryDriver.h"
 #include "platform/App.h"
 #include "platform/Dialog.h"
-#include "platform/DialogTemplate.h"
 #include "platform/Disk.h"
 #include "platform/EventLoop.h"
 
@@ -221,12 +220,6 @@ int Launcher::Main(int argc, char** argv) {
         std::cerr << kProgram
                   << ": no display can be reached; use --screenshot DIR to render the windows "
                      "to PNG files instead\n";
-        return 1;
-    }
-    try {
-        pf::ValidateResources();
-    } catch (const std::exception& e) {
-        std::cerr << kProgram << ": the program's resources are damaged: " << e.what() << "\n";
         return 1;
     }
     if (!options->diskFolder.empty())

@@ -485,14 +485,14 @@ int Dialog::DluToPixelsX(int dlu) const {
     if (window_ != nullptr) {
         return window_->ToPixelsX(dlu);
     }
-    return DialogWindow::Scale(dlu, DialogWindow::BaseUnits(tmpl_).width(), 4);
+    return DialogUnits(tmpl_).ToPixelsX(dlu);
 }
 
 int Dialog::DluToPixelsY(int dlu) const {
     if (window_ != nullptr) {
         return window_->ToPixelsY(dlu);
     }
-    return DialogWindow::Scale(dlu, DialogWindow::BaseUnits(tmpl_).height(), 8);
+    return DialogUnits(tmpl_).ToPixelsY(dlu);
 }
 
 }  // namespace pf

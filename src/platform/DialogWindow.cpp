@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "platform/CheckBox.h"
 #include "platform/EditBox.h"
 #include "platform/IconImage.h"
+#include "platform/PictureBox.h"
 #include "platform/PushButton.h"
 #include "platform/RadioButton.h"
 #include "platform/StatusBarWidget.h"
@@ -54,36 +54,13 @@ bool TakesFocus(ControlKind kind) {
     }
 }
 
-constexpr int kIconSize = 32;  // the system's icon size
-
 }  // namespace
-
-QFont DialogWindow::DialogFont(const DialogTemplate& tmpl) {
-    QString family = QString::fromStdString(tmpl.font);
-    // The classic dialog faces are not on Linux; a sans-serif face of similar metrics is.
-    const bool classic = family.startsWith(QLatin1String("MS Shell Dlg")) ||
-                         family == QLatin1String("MS Sans Serif") || family.isEmpty();
-    if (classic || !QFontDatabase::hasFamily(family)) {
-        family = QStringLiteral("DejaVu Sans");
-    }
-    QFont font(family);
-    font.setPointSize(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-QSize DialogWindow::BaseUnits(const DialogTemplate& tmpl) {
-    const QFontMetrics metrics(DialogFont(tmpl));
-    static const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const int avgWidth = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    return QSize(std::max(1, avgWidth), std::max(1, metrics.height()));
-}
 
 DialogWindow::DialogWindow(Dialog& owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      owner_(owner) {
+      owner_(owner),
+      units_(owner.Template()) {
     Build();
 }
 
@@ -103,16 +80,10 @@ DialogWindow::~DialogWindow() {
     }
 }
 
-int DialogWindow::Scale(int dlu, int unit, int div) {
-    const int64_t p = int64_t(dlu) * unit;
-    return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
-}
-
 void DialogWindow::Build() {
     const DialogTemplate& tmpl = owner_.Template();
     setWindowTitle(ToQ(tmpl.caption));
-    setFont(DialogFont(tmpl));
-    baseUnits_ = BaseUnits(tmpl);
+    setFont(DialogUnits::Font(tmpl));
     clientSize_ = QSize(ToPixelsX(tmpl.width), ToPixelsY(tmpl.height));
     setFixedSize(clientSize_);
     setWindowModality(Qt::ApplicationModal);
@@ -137,13 +108,7 @@ void DialogWindow::Build() {
         }
         QWidget* w = CreateWidget(added);
         added.widget = w;
-        const int left = ToPixelsX(t.x);
-        const int top = ToPixelsY(t.y);
-        if (t.kind == ControlKind::Icon) {
-            w->setGeometry(left, top, kIconSize, kIconSize);  // a static icon takes its size
-        } else {
-            w->setGeometry(left, top, ToPixelsX(t.x + t.w) - left, ToPixelsY(t.y + t.h) - top);
-        }
+        w->setGeometry(units_.ControlRect(t));
         if (TakesFocus(t.kind)) {
             w->setFocusPolicy((t.styles & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
         } else {
@@ -219,17 +184,13 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
         }
         case ControlKind::Icon: {
             auto* label = new QLabel(this);
-            label->setPixmap(
-                QPixmap::fromImage(IconImage::Render(t.resource, QSize(kIconSize, kIconSize))));
+            label->setPixmap(QPixmap::fromImage(IconImage::Render(
+                t.resource, QSize(DialogUnits::kIconSize, DialogUnits::kIconSize))));
             return label;
         }
-        case ControlKind::Picture: {
-            auto* label = new QLabel(this);
-            const QSize size(ToPixelsX(t.x + t.w) - ToPixelsX(t.x),
-                             ToPixelsY(t.y + t.h) - ToPixelsY(t.y));
-            label->setPixmap(QPixmap::fromImage(IconImage::Render(t.resource, size)));
-            return label;
-        }
+        case ControlKind::Picture:
+            return new PictureBox(IconImage::Render(t.resource, units_.ControlRect(t).size()),
+                                  this);
         case ControlKind::Tree:
             return new TreeView(this);
     }

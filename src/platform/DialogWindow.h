@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/DialogUnits.h"
 
 class QEventLoop;
 class QTimer;
@@ -39,13 +40,8 @@ public:
     const Control* Find(int id) const;
     const std::vector<Control>& Controls() const { return controls_; }
 
-    // The dialog font and its base units (average character width, character height).
-    static QFont DialogFont(const DialogTemplate& tmpl);
-    static QSize BaseUnits(const DialogTemplate& tmpl);
-    int ToPixelsX(int dlu) const { return Scale(dlu, baseUnits_.width(), 4); }
-    int ToPixelsY(int dlu) const { return Scale(dlu, baseUnits_.height(), 8); }
-    // dlu * unit / div, rounded as the classic MulDiv rounds.
-    static int Scale(int dlu, int unit, int div);
+    int ToPixelsX(int dlu) const { return units_.ToPixelsX(dlu); }
+    int ToPixelsY(int dlu) const { return units_.ToPixelsY(dlu); }
 
     // Focus on the first control that takes it by Tab (after OnInitDialog returned true).
     void FocusFirstTabStop();
@@ -90,7 +86,7 @@ private:
     void Connect(Control& c);
 
     Dialog& owner_;
-    QSize baseUnits_;
+    DialogUnits units_;
     QSize clientSize_;
     std::vector<Control> controls_;
     std::map<int, size_t> byId_;

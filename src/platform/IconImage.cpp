@@ -1,9 +1,9 @@
 #include "platform/IconImage.h"
 
-#include <QFile>
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
+
+#include "platform/PrerenderedArt.h"
+#include "platform/SvgArt.h"
 
 namespace pf {
 
@@ -11,6 +11,7 @@ namespace {
 
 // The artwork rendered once per resource and size: every window shows the same few icons
 // again and again, and rendering vector art is by far the dearest part of opening one.
+// (Pixels rendered at build time are shared, not copied, so caching them costs nothing.)
 struct CacheKey {
     int resource;
     int width;
@@ -22,8 +23,6 @@ size_t qHash(const CacheKey& key, size_t seed = 0) {
     return ::qHash(key.resource, seed) ^ ::qHash(key.width, seed) ^ ::qHash(key.height << 16, seed);
 }
 
-QImage RenderUncached(int resource, QSize size);
-
 }  // namespace
 
 QImage IconImage::Render(int resource, QSize size) {
@@ -33,35 +32,12 @@ QImage IconImage::Render(int resource, QSize size) {
     if (found != cache.constEnd()) {
         return *found;  // shared, not copied
     }
-    QImage image = RenderUncached(resource, size);
+    QImage image = PrerenderedArt::Find(resource, size);
+    if (image.isNull()) {
+        image = SvgArt::Render(resource, size);
+    }
     cache.insert(key, image);
     return image;
 }
-
-namespace {
-
-QImage RenderUncached(int resource, QSize size) {
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(resource);
-    if (!QFile::exists(path)) {
-        return {};
-    }
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid()) {
-        return {};
-    }
-    if (size.isEmpty()) {
-        size = renderer.defaultSize();
-    }
-    if (size.isEmpty()) {
-        size = QSize(32, 32);
-    }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);  // stretched to the whole image
-    return image;
-}
-
-}  // namespace
 
 }  // namespace pf
