@@ -53,8 +53,8 @@ constexpr ByteField kByteFields[] = {
     {19, &AxisSettings::spare2},         {20, &AxisSettings::alarmEnable},
     {21, &AxisSettings::alarmLogic},
 };
-constexpr std::size_t kSoftLimitEnable = 6, kSoftLimitSource = 7, kSoftLimitPlus = 8,
-                      kSoftLimitMinus = 12, kFilterMask = 22, kFilterDelay = 24;
+constexpr std::size_t kSoftLimitSource = 7, kSoftLimitPlus = 8, kSoftLimitMinus = 12,
+                      kFilterMask = 22, kFilterDelay = 24;
 
 // The soft-limit source and limits travel only with soft limits on.
 void EncodeAxis(const AxisSettings& s, uint8_t* b) {
