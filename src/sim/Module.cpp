@@ -507,37 +507,64 @@ bool Module::StartPath(const Path& path, ProfileSpec spec) {
     return true;
 }
 
-std::array<int64_t, 3> Module::PathPoint(double fraction) const {
+std::array<int64_t, 3> Module::PathPoint(int64_t s) const {
     const Path& p = group_.path;
+    const Axis& m = axes_[static_cast<size_t>(p.axes[0])];
     std::array<int64_t, 3> out{};
     if (p.arc) {
+        double fraction = static_cast<double>(s) / static_cast<double>(m.profile.Target());
         double theta = group_.theta0 + group_.sweep * fraction;
         double r = group_.r0 + (group_.r1 - group_.r0) * fraction;
         out[0] = std::llround(static_cast<double>(p.center[0]) + r * std::cos(theta));
         out[1] = std::llround(static_cast<double>(p.center[1]) + r * std::sin(theta));
         return out;
     }
-    const Axis& m = axes_[static_cast<size_t>(p.axes[0])];
-    __int128 s = m.profile.Distance(), target = m.profile.Target();
+    __int128 target = m.profile.Target();
     for (int j = 0; j < p.count; ++j) {
         // Nearest whole pulse to the exact point of the line.
-        __int128 q = static_cast<__int128>(p.finish[static_cast<size_t>(j)]) * s * 2;
+        __int128 q = static_cast<__int128>(p.finish[static_cast<size_t>(j)]) * __int128{s} * 2;
         __int128 r = q >= 0 ? (q + target) / (2 * target) : -((-q + target) / (2 * target));
         out[static_cast<size_t>(j)] = static_cast<int64_t>(r);
     }
     return out;
 }
 
+// The first distance in (from, to] at which axis j of the path reaches `at` going `d`.
+int64_t Module::PathReach(int j, int64_t at, int d, int64_t from, int64_t to) const {
+    auto reached = [&](int64_t s) { return (PathPoint(s)[static_cast<size_t>(j)] - at) * d >= 0; };
+    while (to - from > 1) {
+        int64_t mid = from + (to - from) / 2;
+        (reached(mid) ? to : from) = mid;
+    }
+    return to;
+}
+
 void Module::StepGroup() {
     Path& p = group_.path;
     Axis& m = axes_[static_cast<size_t>(p.axes[0])];
+    const int64_t from = m.profile.Distance();
     m.profile.Step();
     const bool over = !m.profile.Running();
     const bool reached = over && m.profile.ReachedTarget();
-    double fraction = m.profile.Target() > 0 ? static_cast<double>(m.profile.Distance()) /
-                                                   static_cast<double>(m.profile.Target())
-                                             : 1.0;
-    std::array<int64_t, 3> point = reached ? p.finish : PathPoint(fraction);
+    int64_t s = reached ? m.profile.Target() : m.profile.Distance();
+    std::array<int64_t, 3> point = reached ? p.finish : PathPoint(s);
+    // A switch met on the way stops every axis of the path on the same pulse, as a pulse
+    // generator does: the path ends where the first of them actuates its switch.
+    bool met = false;
+    for (int j = 0; j < p.count; ++j) {
+        auto js = static_cast<size_t>(j);
+        const Axis& a = axes_[static_cast<size_t>(p.axes[js])];
+        int64_t delta = point[js] - group_.done[js];
+        int d = delta > 0 ? 1 : -1;
+        Event e = delta != 0 ? FindEvent(a, d, std::llabs(delta), false) : Event{};
+        if (e.at != 0) {
+            s = std::min(s, PathReach(j, group_.done[js] + d * e.at, d, from, s));
+            met = true;
+        }
+    }
+    if (met) {
+        point = PathPoint(s);
+    }
     uint16_t stopBits = 0;
     for (int j = 0; j < p.count; ++j) {
         auto js = static_cast<size_t>(j);
@@ -562,6 +589,9 @@ void Module::StepGroup() {
         EndGroup(reached ? finish::FixedPulse : finish::StopCommand);
         return;
     }
+    double fraction = m.profile.Target() > 0 ? static_cast<double>(m.profile.Distance()) /
+                                                   static_cast<double>(m.profile.Target())
+                                             : 1.0;
     // Each axis's share of the vector speed and acceleration.
     double v = m.profile.SpeedPps(), acc = m.profile.AccPps2();
     for (int j = 0; j < p.count; ++j) {

@@ -81,7 +81,9 @@ private:
     void FinishHome(Axis& a);
     void Complete(Axis& a, uint16_t bits);
     void EndGroup(uint16_t bits);
-    std::array<int64_t, 3> PathPoint(double fraction) const;
+    // The whole-pulse point of the path at distance s along it (units, relative to the start).
+    std::array<int64_t, 3> PathPoint(int64_t s) const;
+    int64_t PathReach(int j, int64_t at, int d, int64_t from, int64_t to) const;
     int64_t FilterPulses(const Axis& a, bool indexSignal) const;
 
     const ModuleConfig* config_;

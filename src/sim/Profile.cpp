@@ -9,246 +9,319 @@ namespace {
 
 constexpr double kDt = 1.0 / kStepsPerSecond;
 
-// Speed a jerk-limited ramp still gains when its per-step change x falls to 0 by j each step.
-int64_t RampGain(int64_t x, int64_t j) {
-    if (x <= j) {
-        return 0;
-    }
-    int64_t q = (x + j - 1) / j - 1;  // steps with a change still above 0
-    return q * x - j * q * (q + 1) / 2;
-}
-
-// S distance from v0 to v1 with jerk j (continuous, from and to zero acceleration).
-double SDistance(double v0, double v1, double j) {
-    if (v1 <= v0 || j <= 0) {
-        return 0;
-    }
-    return (v0 + v1) * std::sqrt((v1 - v0) / j);
-}
-
-double TDistance(double v0, double v1, double a) {
-    if (v1 <= v0 || a <= 0) {
-        return 0;
-    }
-    return (v1 * v1 - v0 * v0) / (2 * a);
+// Speed, acceleration and distance after tau seconds of constant jerk j.
+struct Motion {
+    double v, a, s;
+};
+Motion Evolve(double v0, double a0, double j, double tau) {
+    return {v0 + a0 * tau + j * tau * tau / 2, a0 + j * tau,
+            v0 * tau + a0 * tau * tau / 2 + j * tau * tau * tau / 6};
 }
 
 }  // namespace
 
+// --- Plan ---------------------------------------------------------------------------------
+
+void Profile::Plan::AddFrom(double v0, double a0, double dur, double j, Phase phase) {
+    if (n_ == static_cast<int>(p_.size()) || !(dur > 0)) {
+        return;
+    }
+    double s0 = 0;
+    if (n_ > 0) {
+        const Piece& last = p_[static_cast<size_t>(n_ - 1)];
+        s0 = last.s0 + Evolve(last.v0, last.a0, last.j, last.dur).s;
+    }
+    p_[static_cast<size_t>(n_++)] = Piece{dur, v0, a0, j, s0, phase};
+}
+
+Profile::State Profile::Plan::At(double t) const {
+    State st;
+    double start = 0;
+    for (int i = 0; i < n_; ++i) {
+        const Piece& p = p_[static_cast<size_t>(i)];
+        bool last = i == n_ - 1;
+        if (t < start + p.dur || last) {
+            double tau = std::clamp(t - start, 0.0, p.dur);
+            Motion m = Evolve(p.v0, p.a0, p.j, tau);
+            st = State{p.s0 + m.s, m.v, m.a, p.phase, t >= start + p.dur};
+            return st;
+        }
+        start += p.dur;
+    }
+    st.over = true;
+    return st;
+}
+
+// --- Planning -----------------------------------------------------------------------------
+
+double Profile::LandTarget() const {
+    return static_cast<double>(spec_.target - spec_.offset - origin_) / kPulseUnit;
+}
+
+// Plans from the present speed v0 and acceleration a0, at the present distance.
+void Profile::Replan(double v0, double a0) {
+    origin_ = s_;
+    t_ = 0;
+    plan_.Clear();
+    landEndsDrive_ = spec_.fixed && spec_.offset == 0;
+    switch (spec_.shape) {
+        case Shape::Constant:
+            plan_.AddFrom(static_cast<double>(spec_.v), 0, Plan::kForever, 0, Phase::Run);
+            break;
+        case Shape::Trapezoid:
+            PlanT(v0, static_cast<double>(spec_.v), LandTarget());
+            break;
+        case Shape::SCurve:
+            PlanS(v0, a0, LandTarget());
+            break;
+    }
+    phase_ = plan_.At(0).phase;
+}
+
+// T: towards V with A (down to it with D); a fixed drive lands with D on SV exactly at its
+// landing point, from the highest speed that still lets it (reached inside a step if need be).
+void Profile::PlanT(double v0, double vmax, double r) {
+    const double A = static_cast<double>(spec_.acc), D = static_cast<double>(spec_.dec);
+    const double sv = static_cast<double>(spec_.sv);
+    auto toward = [&](double from, double to) {
+        if (to > from) {
+            plan_.AddFrom(from, A, (to - from) / A, 0, Phase::Run);
+        } else if (to < from) {
+            plan_.AddFrom(from, -D, (from - to) / D, 0, Phase::Run);
+        }
+    };
+    auto land = [&](double from) {
+        if (from > sv) {
+            plan_.AddFrom(from, -D, (from - sv) / D, 0, Phase::Land);
+        }
+        plan_.AddFrom(std::min(from, sv), 0, Plan::kForever, 0, Phase::Creep);
+    };
+    if (!spec_.fixed) {
+        toward(v0, vmax);
+        plan_.AddFrom(vmax, 0, Plan::kForever, 0, Phase::Run);
+        return;
+    }
+    r = std::max(r, 0.0);
+    const double landV = (vmax * vmax - sv * sv) / (2 * D);
+    if (v0 <= vmax) {
+        double vp = std::sqrt(std::max(0.0, (2 * r * A * D + v0 * v0 * D + sv * sv * A) / (A + D)));
+        if (vp >= vmax) {
+            double rise = (vmax * vmax - v0 * v0) / (2 * A);
+            toward(v0, vmax);
+            plan_.AddFrom(vmax, 0, (r - rise - landV) / vmax, 0, Phase::Run);
+            land(vmax);
+        } else if (vp >= v0) {
+            toward(v0, vp);
+            land(vp);
+        } else {
+            land(v0);  // too close to land on SV: ends above it, on the end
+        }
+        return;
+    }
+    double fall = (v0 * v0 - vmax * vmax) / (2 * D);
+    if (r >= fall + landV) {
+        toward(v0, vmax);
+        plan_.AddFrom(vmax, 0, (r - fall - landV) / vmax, 0, Phase::Run);
+        land(vmax);
+    } else {
+        land(v0);
+    }
+}
+
+// Distance of an S rise from (v0, a0 >= 0) to vp at zero acceleration with jerk K, then of
+// the S landing from vp to SV with jerk L.
+double Profile::SRiseAndLandDistance(double v0, double a0, double vp) const {
+    const double K = static_cast<double>(spec_.acc), L = static_cast<double>(spec_.dec);
+    const double sv = static_cast<double>(spec_.sv);
+    double ap = std::sqrt(std::max(a0 * a0, (2 * K * (vp - v0) + a0 * a0) / 2));
+    Motion up = Evolve(v0, a0, K, (ap - a0) / K);
+    Motion down = Evolve(up.v, ap, -K, ap / K);
+    double land = vp > sv ? (vp + sv) * std::sqrt((vp - sv) / L) : 0;
+    return up.s + down.s + land;
+}
+
+void Profile::AddSRise(double v0, double a0, double vp) {
+    const double K = static_cast<double>(spec_.acc);
+    double ap = std::sqrt(std::max(a0 * a0, (2 * K * (vp - v0) + a0 * a0) / 2));
+    Motion up = Evolve(v0, a0, K, (ap - a0) / K);
+    plan_.AddFrom(v0, a0, (ap - a0) / K, K, Phase::Run);
+    plan_.AddFrom(up.v, ap, ap / K, -K, Phase::Run);
+}
+
+void Profile::AddSLanding(double vp) {
+    const double L = static_cast<double>(spec_.dec), sv = static_cast<double>(spec_.sv);
+    if (vp > sv) {
+        double h = std::sqrt((vp - sv) / L);
+        plan_.AddFrom(vp, 0, h, -L, Phase::Land);
+        plan_.AddFrom(Evolve(vp, 0, -L, h).v, -L * h, h, L, Phase::Land);
+    }
+}
+
+// S: jerk K up to the highest speed (at most V) from which the landing with L still ends on
+// the landing point, at zero acceleration; from a speed-up under way the acceleration is
+// first brought down at K, so V is never passed.
+void Profile::PlanS(double v0, double a0, double r) {
+    const double K = static_cast<double>(spec_.acc), L = static_cast<double>(spec_.dec);
+    const double sv = static_cast<double>(spec_.sv), vmax = static_cast<double>(spec_.v);
+    r = std::max(r, 0.0);
+    if (a0 < 0) {
+        // Slowing down already (a new end during the landing): the slow-down ends first.
+        Motion m = Evolve(v0, a0, L, -a0 / L);
+        plan_.AddFrom(v0, a0, -a0 / L, L, Phase::Land);
+        r -= m.s;
+        v0 = m.v;
+        a0 = 0;
+    }
+    const double vmin = v0 + a0 * a0 / (2 * K);
+    double vp = vmin;
+    double cruise = 0;
+    if (vmin <= vmax && SRiseAndLandDistance(v0, a0, vmax) <= r) {
+        vp = vmax;
+        cruise = (r - SRiseAndLandDistance(v0, a0, vmax)) / vmax;
+    } else if (vmin < vmax && SRiseAndLandDistance(v0, a0, vmin) <= r) {
+        double lo = vmin, hi = vmax;
+        for (int i = 0; i < 100 && hi - lo > 1e-9 * hi; ++i) {
+            double mid = (lo + hi) / 2;
+            (SRiseAndLandDistance(v0, a0, mid) <= r ? lo : hi) = mid;
+        }
+        vp = lo;
+    }
+    AddSRise(v0, a0, vp);
+    if (cruise > 0) {
+        plan_.AddFrom(vp, 0, cruise, 0, Phase::Run);
+    }
+    AddSLanding(vp);
+    plan_.AddFrom(std::min(vp, sv), 0, Plan::kForever, 0, Phase::Creep);
+}
+
+// A decelerating stop from (v0, a0) to SV: T with D; S brings a speed-up's acceleration down
+// at K first (so the speed stays below V), then slows with L.
+void Profile::PlanStop(double v0, double a0) {
+    const double D = static_cast<double>(spec_.dec), sv = static_cast<double>(spec_.sv);
+    if (spec_.shape == Shape::Trapezoid) {
+        if (v0 > sv) {
+            plan_.AddFrom(v0, -D, (v0 - sv) / D, 0, Phase::Stopping);
+        }
+        return;
+    }
+    const double K = static_cast<double>(spec_.acc), L = D;
+    if (a0 > 0) {
+        plan_.AddFrom(v0, a0, a0 / K, -K, Phase::Stopping);
+        v0 += a0 * a0 / (2 * K);
+        a0 = 0;
+    }
+    if (v0 - a0 * a0 / (2 * L) >= sv) {
+        double peak = std::sqrt((2 * L * (v0 - sv) + a0 * a0) / 2);  // |deceleration| at most
+        double first = (peak + a0) / L;                              // a0 <= 0
+        plan_.AddFrom(v0, a0, first, -L, Phase::Stopping);
+        plan_.AddFrom(Evolve(v0, a0, -L, first).v, -peak, peak / L, L, Phase::Stopping);
+    } else if (a0 < 0) {
+        plan_.AddFrom(v0, a0, -a0 / L, L, Phase::Stopping);
+    }
+}
+
+// --- Running ------------------------------------------------------------------------------
+
 void Profile::Start(const ProfileSpec& spec) {
     spec_ = spec;
     s_ = 0;
-    a_ = 0;
     lastDv_ = 0;
     reached_ = false;
-    v_ = (spec.shape == Shape::Constant ? spec.v : spec.sv) * kSpeedUnit;
-    vTarget_ = spec.v * kSpeedUnit;
-    phase_ = Phase::Run;
+    origin_ = 0;
+    t_ = 0;
     if (spec.fixed && spec.target <= 0) {
-        phase_ = Phase::Idle;
-        reached_ = true;
-        v_ = 0;
+        End(true);
         return;
     }
-    PlanPeak();
+    double v0 = static_cast<double>(spec.shape == Shape::Constant ? spec.v : spec.sv);
+    v_ = static_cast<int64_t>(v0) * kSpeedUnit;
+    cv_ = v0;
+    ca_ = 0;
+    Replan(v0, 0);
 }
 
-// An S drive must be at zero acceleration when its landing starts, so a short one heads for
-// a lower peak speed it can reach and leave within its distance.
-void Profile::PlanPeak() {
-    if (!spec_.fixed || spec_.shape != Shape::SCurve) {
-        return;
-    }
-    double v0 = static_cast<double>(v_) / kSpeedUnit;
-    double remaining = static_cast<double>(LandTarget() - s_) / kPulseUnit;
-    auto fits = [&](double vp) {
-        double margin = 2 * vp * kDt + 1;
-        return SDistance(v0, vp, static_cast<double>(spec_.acc)) + LandDistance(vp) + margin <=
-               remaining;
-    };
-    double hi = static_cast<double>(spec_.v);
-    if (fits(hi) || hi <= v0) {
-        return;
-    }
-    double lo = v0;
-    for (int i = 0; i < 60; ++i) {
-        double mid = (lo + hi) / 2;
-        (fits(mid) ? lo : hi) = mid;
-    }
-    vTarget_ = std::max(v_, static_cast<int64_t>(lo * kSpeedUnit));
+Profile::State Profile::Sample(int64_t steps) const {
+    return plan_.At(static_cast<double>(t_ + steps) * kDt);
 }
 
-double Profile::LandDistance(double v) const {
-    double sv = static_cast<double>(spec_.sv);
-    return spec_.shape == Shape::SCurve ? SDistance(sv, v, static_cast<double>(spec_.dec))
-                                        : TDistance(sv, v, static_cast<double>(spec_.dec));
-}
-
-int64_t Profile::LandTarget() const {
-    return spec_.target - spec_.offset;
-}
-
-void Profile::StepToward(int64_t target, int64_t jerk, int64_t& v, int64_t& a) const {
-    // Mirror a slow-down into a speed-up, then take the largest change within the jerk that
-    // still lets the ramp-out end on the target speed.
-    int64_t sign = (target < v || (target == v && a < 0)) ? -1 : 1;
-    int64_t gap = (target - v) * sign;
-    int64_t x = a * sign;
-    auto fits = [&](int64_t c) { return c + RampGain(c, jerk) <= gap; };
-    int64_t lo = x - jerk, hi = x + jerk, best = lo;
-    if (fits(hi)) {
-        best = hi;
-    } else if (fits(lo)) {
-        while (hi - lo > 1) {
-            int64_t mid = lo + (hi - lo) / 2;
-            (fits(mid) ? lo : hi) = mid;
-        }
-        best = lo;
+int64_t Profile::Step(int64_t steps) {
+    if (phase_ == Phase::Idle || steps <= 0) {
+        return 0;
     }
-    v += best * sign;
-    a = best * sign;
-    if ((v - target) * sign > 0) {
-        v = target;  // overshoot from a state the jerk could not save
-        a = 0;
+    const int64_t before = s_;
+    State st = Sample(steps);
+    int64_t vBefore = v_;
+    if (steps > 1) {
+        vBefore = std::llround(std::max(0.0, Sample(steps - 1).v) * kSpeedUnit);
     }
-}
-
-void Profile::StepRun(int64_t& v, int64_t& a) const {
-    if (spec_.shape == Shape::Constant) {
-        v = vTarget_;
-    } else if (spec_.shape == Shape::Trapezoid) {
-        if (v < vTarget_) {
-            v = std::min(v + spec_.acc * 1000, vTarget_);
-        } else if (v > vTarget_) {
-            v = std::max(v - spec_.dec * 1000, vTarget_);
-        }
-    } else {
-        StepToward(vTarget_, spec_.acc, v, a);
-    }
-}
-
-int64_t Profile::Step() {
-    int64_t v = v_, a = a_;
-    switch (phase_) {
-        case Phase::Idle:
-            return 0;
-        case Phase::Run: {
-            StepRun(v, a);
-            int64_t ds = (v_ + v) / 2;
-            if (spec_.fixed && spec_.shape != Shape::Constant) {
-                int64_t remaining = LandTarget() - s_;
-                double after = static_cast<double>(remaining - ds) / kPulseUnit;
-                bool steady = spec_.shape != Shape::SCurve || a_ == 0;
-                if (steady && after < LandDistance(static_cast<double>(v) / kSpeedUnit)) {
-                    BeginLand(remaining);
-                    return StepLand();
-                }
-            }
-            return Finish(v, a, ds);
-        }
-        case Phase::Land:
-            return StepLand();
-        case Phase::Creep:
-            return Finish(v_, 0, v_);
-        case Phase::Stopping: {
-            int64_t sv = spec_.sv * kSpeedUnit;
-            if (v_ <= sv && a_ >= 0) {
-                phase_ = Phase::Idle;
-                v_ = a_ = lastDv_ = 0;
-                return 0;
-            }
-            if (spec_.shape == Shape::SCurve) {
-                StepToward(sv, spec_.dec, v, a);
-            } else {
-                v = std::max(v - spec_.dec * 1000, sv);
-            }
-            return Finish(v, a, (v_ + v) / 2);
-        }
-    }
-    return 0;
-}
-
-// Commits one step of speed v, acceleration a and distance ds; a fixed drive ends on its
-// target exactly.
-int64_t Profile::Finish(int64_t v, int64_t a, int64_t ds) {
-    lastDv_ = v - v_;
-    v_ = v;
-    a_ = a;
-    if (spec_.fixed && s_ + ds >= spec_.target) {
-        ds = spec_.target - s_;
+    t_ += steps;
+    int64_t s = std::max<int64_t>(s_, origin_ + std::llround(st.s * kPulseUnit));
+    // Landed on the end: the plan's own rounding may leave a sliver of a pulse.
+    bool landed = landEndsDrive_ && st.phase == Phase::Creep && spec_.target - s <= kPulseUnit;
+    if (spec_.fixed && (s >= spec_.target || landed)) {
         s_ = spec_.target;
-        phase_ = Phase::Idle;
-        reached_ = true;
-        v_ = a_ = lastDv_ = 0;
-        return ds;
-    }
-    s_ += ds;
-    return ds;
-}
-
-// The landing: from the current speed down to SV over exactly the remaining distance, with
-// a rate no steeper than the drive's own (a closed form sampled once a step).
-void Profile::BeginLand(int64_t remaining) {
-    double v0 = static_cast<double>(v_) / kSpeedUnit;
-    double sv = static_cast<double>(spec_.sv);
-    double r = static_cast<double>(remaining) / kPulseUnit;
-    land_ = Land{};
-    land_.v0 = v0;
-    land_.sv = sv;
-    land_.s0 = s_;
-    if (r <= 0 || v0 <= sv) {
-        phase_ = Phase::Creep;
-        v_ = std::min(v_, spec_.sv * kSpeedUnit);
-        return;
-    }
-    double nominal = static_cast<double>(spec_.dec);
-    double dv = v0 - sv;
-    if (spec_.shape == Shape::SCurve) {
-        double fitted = dv * std::pow((v0 + sv) / r, 2);
-        land_.rate = std::min(fitted, nominal);
-        land_.duration = 2 * std::sqrt(dv / land_.rate);
+        End(true);
+    } else if (st.phase == Phase::Stopping && st.over) {
+        s_ = s;
+        End(false);
     } else {
-        double fitted = (v0 * v0 - sv * sv) / (2 * r);
-        land_.rate = std::min(fitted, nominal);
-        land_.duration = dv / land_.rate;
+        s_ = s;
+        v_ = std::llround(std::max(0.0, st.v) * kSpeedUnit);
+        lastDv_ = v_ - vBefore;
+        cv_ = st.v;
+        ca_ = st.a;
+        phase_ = st.phase;
     }
-    land_.distance = std::min(r, (v0 + sv) / 2 * land_.duration);
-    phase_ = Phase::Land;
+    return s_ - before;
 }
 
-int64_t Profile::StepLand() {
-    land_.t += kDt;
-    const double t = land_.t, v0 = land_.v0, k = land_.rate;
-    double s = 0, v = 0;
-    auto end = [&] {
-        // From here the drive creeps at SV to its end (the AO pulses), or is at its end.
-        phase_ = Phase::Creep;
-        int64_t at = land_.s0 + static_cast<int64_t>(std::llround(land_.distance * kPulseUnit));
-        return Finish(spec_.sv * kSpeedUnit, 0, std::max<int64_t>(0, at - s_));
-    };
-    if (t >= land_.duration) {
-        return end();
+int64_t Profile::DistanceAfter(int64_t steps) const {
+    if (phase_ == Phase::Idle) {
+        return s_;
     }
-    if (spec_.shape == Shape::SCurve) {
-        double h = land_.duration / 2;
-        if (t <= h) {
-            v = v0 - k * t * t / 2;
-            s = v0 * t - k * t * t * t / 6;
-        } else {
-            double tau = t - h, vh = v0 - k * h * h / 2, sh = v0 * h - k * h * h * h / 6;
-            v = vh - k * h * tau + k * tau * tau / 2;
-            s = sh + vh * tau - k * h * tau * tau / 2 + k * tau * tau * tau / 6;
+    int64_t s = std::max<int64_t>(s_, origin_ + std::llround(Sample(steps).s * kPulseUnit));
+    return spec_.fixed ? std::min(s, spec_.target) : s;
+}
+
+int64_t Profile::StepsToEnd() const {
+    if (phase_ == Phase::Idle) {
+        return 0;
+    }
+    auto ended = [&](int64_t k) {
+        State st = Sample(k);
+        if (spec_.fixed) {
+            int64_t s = origin_ + std::llround(st.s * kPulseUnit);
+            if (s >= spec_.target ||
+                (landEndsDrive_ && st.phase == Phase::Creep && spec_.target - s <= kPulseUnit)) {
+                return true;
+            }
         }
-    } else {
-        v = v0 - k * t;
-        s = v0 * t - k * t * t / 2;
+        return st.phase == Phase::Stopping && st.over;
+    };
+    if (!spec_.fixed && phase_ != Phase::Stopping) {
+        return -1;
     }
-    if (s >= land_.distance) {
-        return end();  // a landing steeper than the drive allows ends short of SV
+    int64_t hi = 1;
+    while (!ended(hi)) {
+        if (hi > (int64_t{1} << 52)) {
+            return -1;
+        }
+        hi *= 2;
     }
-    int64_t pos = land_.s0 + static_cast<int64_t>(std::llround(s * kPulseUnit));
-    int64_t vu = std::clamp<int64_t>(static_cast<int64_t>(std::llround(v * kSpeedUnit)), 0, v_);
-    return Finish(vu, 0, std::max<int64_t>(0, pos - s_));
+    int64_t lo = hi / 2;  // not ended at lo (or lo == 0)
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (ended(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+void Profile::End(bool reached) {
+    phase_ = Phase::Idle;
+    reached_ = reached;
+    v_ = lastDv_ = 0;
+    cv_ = ca_ = 0;
+    plan_.Clear();
 }
 
 void Profile::Stop(bool decelerate) {
@@ -256,8 +329,15 @@ void Profile::Stop(bool decelerate) {
         return;
     }
     if (!decelerate || spec_.shape == Shape::Constant) {
-        phase_ = Phase::Idle;
-        v_ = a_ = lastDv_ = 0;
+        End(false);
+        return;
+    }
+    origin_ = s_;
+    t_ = 0;
+    plan_.Clear();
+    PlanStop(cv_, ca_);
+    if (plan_.Size() == 0) {
+        End(false);
         return;
     }
     phase_ = Phase::Stopping;
@@ -274,7 +354,7 @@ Profile::ChangeResult Profile::ChangeSpeed(int64_t v) {
         return ChangeResult::InDeceleration;
     }
     spec_.v = v;
-    vTarget_ = v * kSpeedUnit;
+    Replan(cv_, ca_);
     return ChangeResult::Ok;
 }
 
@@ -284,17 +364,11 @@ void Profile::ChangeTarget(int64_t target) {
     }
     spec_.target = target;
     if (target <= s_) {
-        phase_ = Phase::Idle;
-        reached_ = true;
-        v_ = a_ = lastDv_ = 0;
+        End(true);
         return;
     }
-    if (phase_ == Phase::Land || phase_ == Phase::Creep) {
-        phase_ = Phase::Run;
-    }
-    if (phase_ == Phase::Run) {
-        vTarget_ = spec_.v * kSpeedUnit;
-        PlanPeak();
+    if (phase_ != Phase::Stopping) {
+        Replan(cv_, ca_);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace sim {
@@ -8,8 +9,7 @@ namespace sim {
 constexpr int64_t kStepNs = 1000000;
 constexpr int64_t kStepsPerSecond = 1000;
 // Fixed-point units: speeds in 1e-6 PPS, distances in 1e-9 pulses. One step at speed v moves
-// v distance units, a T acceleration of A PPS/s changes the speed by A * 1000 units per step
-// and an S jerk of K PPS/s^2 changes that per-step change by K units per step.
+// v distance units.
 constexpr int64_t kSpeedUnit = 1000000;
 constexpr int64_t kPulseUnit = 1000000000;
 
@@ -27,15 +27,26 @@ struct ProfileSpec {
 };
 
 // The speed profile along one path (a single axis, or the vector of an interpolation): a
-// distance that only grows, step by step, with the speed and acceleration of each step.
+// distance that only grows, with its speed and acceleration.
+//
+// Every start and every change (a new speed, a new end, a stop) plans the time-optimal
+// continuous profile from the present state in closed form: pieces of constant jerk (T:
+// constant acceleration). The steps sample that plan, so switching from one piece to the next
+// happens at its exact instant, inside a step, and the step count of a drive is that of the
+// continuous profile rounded up.
 class Profile {
 public:
     enum class Phase { Idle, Run, Land, Creep, Stopping };
     enum class ChangeResult { Ok, InSCurve, InDeceleration, NotRunning };
 
     void Start(const ProfileSpec& spec);
-    // Moves one step on; returns the distance gained in it.
-    int64_t Step();
+    // Moves `steps` steps on at once (the plan is closed form); returns the distance gained.
+    int64_t Step(int64_t steps = 1);
+    // Steps from now until the drive ends by itself: its end of a fixed drive reached or a
+    // decelerating stop over; -1 when it never does (a drive that runs until stopped).
+    int64_t StepsToEnd() const;
+    // Distance (units) the drive will have covered `steps` steps from now, not past its end.
+    int64_t DistanceAfter(int64_t steps) const;
     // Decelerating stop (to SV, then off) or an immediate one.
     void Stop(bool decelerate);
     ChangeResult ChangeSpeed(int64_t v);
@@ -43,36 +54,67 @@ public:
     void ChangeTarget(int64_t target);
 
     bool Running() const { return phase_ != Phase::Idle; }
+    Phase CurrentPhase() const { return phase_; }
     // True when the drive ended because it covered its whole distance.
     bool ReachedTarget() const { return reached_; }
     int64_t Distance() const { return s_; }
     int64_t Target() const { return spec_.target; }
     const ProfileSpec& Spec() const { return spec_; }
     double SpeedPps() const { return static_cast<double>(v_) / kSpeedUnit; }
-    // Signed: negative while slowing down.
+    // Signed: negative while slowing down (the mean over the last step).
     double AccPps2() const { return static_cast<double>(lastDv_) * kStepsPerSecond / kSpeedUnit; }
 
 private:
-    struct Land {
-        double v0 = 0, sv = 0, rate = 0, duration = 0, distance = 0, t = 0;
-        int64_t s0 = 0;
+    // A piece of the plan: constant jerk j for `dur` seconds from speed v0, acceleration a0.
+    struct Piece {
+        double dur = 0;
+        double v0 = 0, a0 = 0, j = 0;
+        double s0 = 0;  // distance at its start (pulses, from the plan's origin)
+        Phase phase = Phase::Run;
+    };
+    struct State {
+        double s = 0, v = 0, a = 0;
+        Phase phase = Phase::Idle;
+        bool over = false;  // past the last piece
+    };
+    class Plan {
+    public:
+        void Clear() { n_ = 0; }
+        // Appends a piece (ignored when it lasts no time); its distance follows the last one.
+        void AddFrom(double v0, double a0, double dur, double j, Phase phase);
+        State At(double t) const;
+        int Size() const { return n_; }
+
+        static constexpr double kForever = 1e30;
+
+    private:
+        std::array<Piece, 10> p_{};
+        int n_ = 0;
     };
 
-    void StepRun(int64_t& v, int64_t& a) const;
-    void StepToward(int64_t target, int64_t jerk, int64_t& v, int64_t& a) const;
-    int64_t Finish(int64_t v, int64_t a, int64_t ds);
-    int64_t StepLand();
-    void BeginLand(int64_t remaining);
-    void PlanPeak();
-    double LandDistance(double v) const;
-    int64_t LandTarget() const;
+    void Replan(double v0, double a0);
+    void PlanT(double v0, double vmax, double remaining);
+    void PlanS(double v0, double a0, double remaining);
+    void PlanStop(double v0, double a0);
+    // The S rise from (v0, a0 >= 0) to the speed vp at zero acceleration, then its S landing.
+    void AddSRise(double v0, double a0, double vp);
+    void AddSLanding(double vp);
+    double SRiseAndLandDistance(double v0, double a0, double vp) const;
+    double LandTarget() const;  // pulses from the plan's origin to the landing's end
+    State Sample(int64_t steps) const;
+    void Commit(const State& st, const State& before);
+    void End(bool reached);
 
     ProfileSpec spec_;
     Phase phase_ = Phase::Idle;
     bool reached_ = false;
-    int64_t s_ = 0, v_ = 0, a_ = 0, lastDv_ = 0;
-    int64_t vTarget_ = 0;  // speed the run phase heads for (units)
-    Land land_;
+    int64_t s_ = 0, v_ = 0, lastDv_ = 0;
+    // The plan runs from distance `origin_` (units) and time 0; `t_` steps have been taken.
+    Plan plan_;
+    int64_t origin_ = 0;
+    int64_t t_ = 0;
+    bool landEndsDrive_ = false;  // the landing's end is the drive's end (no creep after it)
+    double cv_ = 0, ca_ = 0;      // the plan's exact speed and acceleration now
 };
 
 }  // namespace sim

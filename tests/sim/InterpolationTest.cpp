@@ -207,5 +207,44 @@ TEST_F(Interpolation, SingleDrivesOnAxesBesideARunningPathStillStart) {
     EXPECT_FALSE(Done(X));
 }
 
+// Y meets its LIMIT+ switch at 5000 on the way.
+class InterpolationIntoALimit : public SimTest {
+protected:
+    InterpolationIntoALimit()
+        : SimTest(R"({"modules": [{"slot": 1, "axes": [{}, {"limit_plus": 5000}, {}, {}]}]})") {}
+};
+
+TEST_F(InterpolationIntoALimit, EveryAxisOfThePathStopsOnThePulseThatActuatedTheSwitch) {
+    struct Case {
+        const char* name;
+        bool arc;
+        int32_t f[2];
+    } cases[] = {
+        {"fast line", false, {100000, 50000}},
+        {"steep line", false, {-3000, 60000}},
+        {"arc", true, {0, 0}},  // a full circle of radius 20000 about (-20000, 0)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, drv().kv4mx_reset(kSlot));
+        ctl().SetMachinePosition(kSlot, 0, 0);
+        ctl().SetMachinePosition(kSlot, 1, 0);
+        ASSERT_EQ(0, drv().kv4mx_servo_on(kSlot, X | Y, 1, 1));
+        int16_t r = c.arc ? drv().kv4mx_t_arc2_move(kSlot, X, Y, 1000, 4000000, 500000000, 51,
+                                                    -20000, 0, 0, 0, 0, 0)
+                          : drv().kv4mx_t_line2_move(kSlot, X, Y, 1000, 4000000, 500000000,
+                                                     500000000, c.f[0], c.f[1], 0, 0);
+        ASSERT_EQ(0, r);
+        ASSERT_GE(RunUntilDone(X), 0);
+        EXPECT_EQ(0x1000, FinishStatus(X));
+        EXPECT_EQ(0x1000, FinishStatus(Y));
+        EXPECT_EQ(5000, Cmd(Y));
+        // X is where the path puts it when Y is at 5000.
+        double x =
+            c.arc ? -20000 + std::sqrt(20000.0 * 20000 - 5000.0 * 5000) : 5000.0 * c.f[0] / c.f[1];
+        EXPECT_NEAR(x, Cmd(X), 1.0);
+    }
+}
+
 }  // namespace
 }  // namespace simtest

@@ -9,22 +9,7 @@
 namespace simtest {
 namespace {
 
-struct Sample {
-    int32_t cmd, speed, acc;
-};
-
-class ProfileExactness : public SimTest {
-protected:
-    // Samples the axis every millisecond until it is done.
-    std::vector<Sample> Trace(uint16_t axis) {
-        std::vector<Sample> out;
-        while (!Done(axis) && out.size() < 100000) {
-            out.push_back({Cmd(axis), Speed(axis), Acc(axis)});
-            Advance(1);
-        }
-        return out;
-    }
-};
+class ProfileExactness : public SimTest {};
 
 struct TCase {
     const char* name;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/SimHarness.h"
 
@@ -11,6 +12,11 @@ namespace simtest {
 
 constexpr uint8_t kSlot = 1;  // first module of the built-in controller
 constexpr uint16_t X = 1, Y = 2, Z = 4, U = 8;
+
+// What an axis reports at one millisecond.
+struct Sample {
+    int32_t cmd, speed, acc;
+};
 
 // The built-in controller opened, with small helpers to read an axis and run the clock.
 class SimTest : public ::testing::Test {
@@ -66,6 +72,15 @@ protected:
             Advance(1);
         }
         return -1;
+    }
+    // Samples the axis every millisecond until it is done (at most `limit` samples).
+    std::vector<Sample> Trace(uint16_t axis, size_t limit = 2000000) {
+        std::vector<Sample> out;
+        while (!Done(axis) && out.size() < limit) {
+            out.push_back({Cmd(axis), Speed(axis), Acc(axis)});
+            Advance(1);
+        }
+        return out;
     }
     uint16_t FinishStatus(uint16_t axis) {
         uint16_t s = 0;
