@@ -7,7 +7,9 @@
 
 #include "app/AppModeWindows.h"
 #include "app/ConsolePrompts.h"
+#include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
+#include "cli/DriverCheck.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
 #include "platform/App.h"
@@ -62,10 +64,16 @@ void ReportShownAndClose(pf::Dialog& start) {
 
 std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>& args,
                                                  std::string& error) {
+    error.clear();
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string* value = nullptr;
+        if (ToolkitOptions::Take(args, i, options.toolkitArgs, error)) {
+            if (!error.empty())
+                return std::nullopt;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
@@ -84,6 +92,8 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             value = &options.diskFolder;
         if (arg == "--screenshot")
             value = &options.screenshotFolder;
+        if (arg == "--check-driver")
+            value = &options.checkDriverPath;
         if (value == nullptr) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -110,8 +120,13 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
         << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
         << "                     for measuring start-up\n"
+        << "  --check-driver PATH  load a driver library, resolve every entry, ask it (scan,\n"
+        << "                     card information, ranges, counters, status; never a move\n"
+        << "                     or a setting) and print what it answers; exit 0 or 1\n"
         << "  --version          print the program's version\n"
-        << "  --help             show this text\n\n"
+        << "  --help             show this text\n"
+        << "  Qt's own options (-platform linuxfb|eglfs|vnc:port=5900, -display, -style, ...\n"
+        << "                     as QApplication documents them) are taken too\n\n"
         << "Sub-commands (no display, no driver):\n"
         << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
         << "  config diff A B    the configuration file as text; see " << kProgram
@@ -211,11 +226,14 @@ int Launcher::Main(int argc, char** argv) {
         std::cout << kProgram << " " << PAVO_VERSION << "\n";
         return 0;
     }
+    if (!options->checkDriverPath.empty())
+        return DriverCheck::Run(options->checkDriverPath, std::cout);
 
     const bool screenshots = !options->screenshotFolder.empty();
+    ToolkitOptions toolkit(argc > 0 ? argv[0] : kProgram, options->toolkitArgs, screenshots);
     // Timing start-up needs no display: the window is shown off-screen when there is none.
     const bool offscreen = screenshots || (options->exitWhenShown && !pf::Platform::HasDisplay());
-    pf::Platform platform(argc, argv, offscreen);
+    pf::Platform platform(toolkit.Argc(), toolkit.Argv(), offscreen);
     if (!platform.IsUsable()) {
         std::cerr << kProgram
                   << ": no display can be reached; use --screenshot DIR to render the windows "

@@ -19,6 +19,8 @@ public:
         std::string screenshotFolder;  // empty: show the windows instead
         bool exitWhenShown = false;    // quit once the start window is shown (start-up timing)
         bool version = false;
+        std::string checkDriverPath{};           // set: check this driver library and exit
+        std::vector<std::string> toolkitArgs{};  // Qt's own options, in the order given
     };
 
     // The options of `args` (without the program name); nothing, and `error` set, when they

@@ -1,5 +1,7 @@
 #include "app/Launcher.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ToolkitOptions.h"
 #include "platform/Disk.h"
 #include "support/ScratchDisk.h"
 
@@ -112,6 +115,79 @@ TEST(Launcher, ConfigSubCommandsRunWithoutTheWindows) {
     EXPECT_EQ(RunMain({"kv4mx-pavo", "config", "show", (disk.Root() / "none").string()}), 2);
     EXPECT_EQ(RunMain({"kv4mx-pavo", "config", "--help"}), 0);
     EXPECT_EQ(RunMain({"kv4mx-pavo", "--version"}), 0);
+}
+
+TEST(Launcher, TakesTheToolkitsOwnOptionsBesideItsOwn) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> toolkit;  // empty with `error`
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"-platform", "vnc:port=5901", "--driver", "/x.so"}, {"-platform", "vnc:port=5901"}, ""},
+        {{"-display", ":1", "-style", "fusion", "-reverse"},
+         {"-display", ":1", "-style", "fusion", "-reverse"},
+         ""},
+        {{"-style=fusion", "--platform", "linuxfb"},
+         {"-style=fusion", "--platform", "linuxfb"},
+         ""},
+        {{"-platform"}, {}, "-platform needs a value"},
+        {{"-stylesheet="}, {}, "-stylesheet= needs a value"},
+        {{"-colour", "red"}, {}, "unknown option -colour"},
+        {{"-reverse=yes"}, {}, "unknown option -reverse=yes"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = Launcher::Parse(c.args, error);
+        EXPECT_EQ(error, c.error) << c.args[0];
+        if (!c.error.empty()) {
+            EXPECT_FALSE(options.has_value()) << c.args[0];
+            continue;
+        }
+        ASSERT_TRUE(options.has_value()) << c.args[0];
+        EXPECT_EQ(options->toolkitArgs, c.toolkit) << c.args[0];
+    }
+    std::string error;
+    const auto mixed = Launcher::Parse({"-platform", "vnc", "--driver", "/x.so"}, error);
+    ASSERT_TRUE(mixed.has_value());
+    EXPECT_EQ(mixed->driverPath, "/x.so");
+    const auto check = Launcher::Parse({"--check-driver", "/lib.so"}, error);
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->checkDriverPath, "/lib.so");
+}
+
+TEST(Launcher, TheToolkitGetsItsOptionsAndThePlatformAsItsVariable) {
+    const char* before = std::getenv("QT_QPA_PLATFORM");
+    const std::string saved = before != nullptr ? before : "";
+    {
+        ToolkitOptions toolkit("kv4mx-pavo", {"-platform", "vnc:port=5901", "-style=fusion"},
+                               false);
+        EXPECT_EQ(toolkit.Words(), (std::vector<std::string>{"kv4mx-pavo", "-style=fusion"}));
+        EXPECT_EQ(toolkit.Argc(), 2);
+        EXPECT_STREQ(toolkit.Argv()[1], "-style=fusion");
+        EXPECT_EQ(toolkit.Argv()[2], nullptr);
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "vnc:port=5901");
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    {
+        // Screenshots render off-screen whatever platform was named.
+        ToolkitOptions toolkit("kv4mx-pavo", {"-platform=eglfs"}, true);
+        EXPECT_EQ(toolkit.Argc(), 1);
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
+    }
+    if (before != nullptr)
+        ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
+    else
+        ::unsetenv("QT_QPA_PLATFORM");
+}
+
+TEST(Launcher, UsageNamesTheNewOptionsAndTheSubCommands) {
+    std::ostringstream out;
+    Launcher::PrintUsage(out);
+    for (const char* text :
+         {"--check-driver PATH", "--version", "config show", "-platform", "QApplication"}) {
+        EXPECT_NE(out.str().find(text), std::string::npos) << text;
+    }
 }
 
 }  // namespace
