@@ -111,13 +111,16 @@ bool BasicOpDialog::OnInitDialog() {
 
     if (MainDialog* main = Main())
         main->GetModuleCount(m_ModuleCount);
-    if (!m_Tree.Fill(Driver(), m_ModuleCount, m_LastResult))
+    if (!m_Tree.Fill(Driver(), m_ModuleCount, m_LastResult, TableSlots()))
         ShowResult("kv4mx_get_cardinfo()");
     m_Tree.SelectRemembered(m_ActiveSlotNo, m_ActiveAxis);
 
-    // Without a selected item the window has no axis to work on (an empty tree, or a
-    // remembered selection that is not in it).
-    if (TreeGetSelection(kTree) != 0 && m_ActiveSlotNo != kNoSlot && m_ActiveAxis != kNoAxis) {
+    // The remembered axis is worked on even when the tree lacks it (its module's card
+    // information failed just now): the card table still holds the module. Without a
+    // module in the table there is no axis to work on.
+    const bool tableHoldsSlot = m_ActiveSlotNo < static_cast<uint32_t>(kSlotCount) &&
+                                (TableSlots() & (1u << m_ActiveSlotNo)) != 0;
+    if (tableHoldsSlot && AxisIndex(m_ActiveAxis) >= 0) {
         LoadSelection();
         CheckStillMoving();
     }

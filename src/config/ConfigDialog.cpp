@@ -175,7 +175,7 @@ bool ConfigDialog::OnInitDialog() {
 
     if (MainDialog* main = Main())
         main->GetModuleCount(moduleCount_);
-    if (!tree_.Fill(Driver(), moduleCount_, m_LastResult))
+    if (!tree_.Fill(Driver(), moduleCount_, m_LastResult, TableSlots()))
         ShowResult("kv4mx_get_cardinfo()");
     tree_.SelectRemembered(m_ActiveSlotNo, m_ActiveAxis);
 

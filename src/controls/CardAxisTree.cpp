@@ -21,14 +21,15 @@ constexpr std::string_view kNotInTree = "Incorrect m_ActiveSlotNo or m_ActiveAxi
 CardAxisTree::CardAxisTree(pf::Dialog& dialog, int controlId, Form form)
     : dialog_(dialog), controlId_(controlId), form_(form) {}
 
-bool CardAxisTree::Fill(MotionDriver& driver, int moduleCount, int16_t& lastResult) {
+bool CardAxisTree::Fill(MotionDriver& driver, int moduleCount, int16_t& lastResult,
+                        uint8_t listedSlots) {
     for (int i = 0; i < moduleCount; ++i) {
         kv4mx_cardinfo info{};
         lastResult = driver.kv4mx_get_cardinfo(i, &info, 0);
         if (lastResult != 0)
             return false;
-        // A slot the card table cannot hold is not offered.
-        if (info.slot > kHighestSlot)
+        // A slot the card table cannot hold, or holds no module for, is not offered.
+        if (info.slot > kHighestSlot || (listedSlots & (1u << info.slot)) == 0)
             continue;
         const std::string label = "KV4MX SlotNo:" + std::to_string(info.slot);
         const pf::TreeItem module = dialog_.TreeInsertItem(controlId_, label);

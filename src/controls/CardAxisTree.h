@@ -17,10 +17,15 @@ public:
 
     CardAxisTree(pf::Dialog& dialog, int controlId, Form form);
 
-    // Inserts a module item per module (and its four axis items in the two-level form).
-    // Each kv4mx_get_cardinfo result is kept in `lastResult`; returns false when one failed,
-    // filling then stops there and the window reports `lastResult`.
-    bool Fill(MotionDriver& driver, int moduleCount, int16_t& lastResult);
+    static constexpr uint8_t kAllSlots = 0xFF;
+
+    // Inserts a module item per module (and its four axis items in the two-level form), for
+    // the modules whose slot has its bit (1 << slot) set in `listedSlots`: a window lists only
+    // modules it has records for. Each kv4mx_get_cardinfo result is kept in `lastResult`;
+    // returns false when one failed, filling then stops there and the window reports
+    // `lastResult`.
+    bool Fill(MotionDriver& driver, int moduleCount, int16_t& lastResult,
+              uint8_t listedSlots = kAllSlots);
 
     // Selects the remembered item, or the first when none is remembered; shows
     // "Incorrect m_ActiveSlotNo or m_ActiveAxis" when it is not in the tree.

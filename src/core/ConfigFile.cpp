@@ -79,20 +79,6 @@ bool WriteImage(pf::File& file, const ConfigFile::Image& image) {
 
 }  // namespace
 
-std::vector<uint8_t> ConfigFile::ScannedSlots(const CardTable& table) {
-    std::vector<uint8_t> slots;
-    for (int i = 0; i < table.GetModuleCount(); ++i) {
-        kv4mx_cardinfo info{};
-        // A module the driver cannot name now, or that has no record, is left out.
-        if (table.Driver().kv4mx_get_cardinfo(i, &info, 0) != 0)
-            continue;
-        if (!table.HasModule(info.slot))
-            continue;
-        slots.push_back(info.slot);
-    }
-    return slots;
-}
-
 ConfigFile::Image ConfigFile::Encode(const CardTable& table, const std::vector<uint8_t>& slots) {
     Image image{};
     for (uint8_t slot : slots) {
@@ -181,7 +167,9 @@ void ConfigFile::Load(CardTable& table, std::string_view path) {
     }
     file.Close();
 
-    const std::vector<uint8_t> slots = ScannedSlots(table);
+    // The modules found at start-up, as Save writes them: one whose card information fails
+    // now is still checked and loaded, so a load is never silently partial.
+    const std::vector<uint8_t>& slots = table.Slots();
     for (uint8_t slot : slots) {
         if (image[slot * kRecordSize] == 0) {
             pf::MessageBox(kIncompatible);

@@ -29,8 +29,8 @@ public:
     // old one first and replace it only once complete, so a failure never costs the file the
     // controller had. Failures are shown in message boxes.
     static void Save(CardTable& table, std::string_view path);
-    // Reads `path`, checks that every module present now is present in it, then fills and
-    // applies each axis. Any failure is shown and leaves the table untouched.
+    // Reads `path`, checks that every module found at start-up is present in it, then fills
+    // and applies each axis. Any failure is shown and leaves the table untouched.
     static void Load(CardTable& table, std::string_view path);
 
     // The file image for the modules in `slots`.
@@ -49,9 +49,6 @@ public:
     static constexpr std::size_t AxisBlockOffset(std::size_t slot, std::size_t axis) {
         return slot * kRecordSize + kFirstAxisBlock + axis * kAxisBlockSize;
     }
-
-    // The slots of the modules the driver lists now that the table holds, in scan order.
-    static std::vector<uint8_t> ScannedSlots(const CardTable& table);
 };
 
 }  // namespace pavo

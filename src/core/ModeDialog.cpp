@@ -50,6 +50,15 @@ MotionDriver& ModeDialog::Driver() const {
     return absent;
 }
 
+uint8_t ModeDialog::TableSlots() const {
+    uint8_t slots = 0;
+    if (const MainDialog* main = Main()) {
+        for (uint8_t slot : main->Table().Slots())
+            slots = static_cast<uint8_t>(slots | (1u << slot));
+    }
+    return slots;
+}
+
 void ModeDialog::CreateStatusBar() {
     m_StatusBar.Create(*this);
     // 90 and 180 pixels are the controller's, for its dialog font; they grow with ours as the

@@ -26,6 +26,9 @@ protected:
     // The start window, or nullptr when there is none (card table calls are then skipped).
     MainDialog* Main() const;
     MotionDriver& Driver() const;
+    // The slots the card table holds a module for, bit 1 << slot each (none without a start
+    // window): the modules the window's tree may list.
+    uint8_t TableSlots() const;
     // Module argument of every driver call: the low 8 bits of the slot.
     uint8_t Module() const { return static_cast<uint8_t>(m_ActiveSlotNo & 0xFF); }
 

@@ -216,7 +216,7 @@ bool InterpDialog::OnInitDialog() {
 
     if (Main())
         Main()->GetModuleCount(m_ModuleCount);
-    if (!tree_.Fill(Driver(), m_ModuleCount, m_LastResult))
+    if (!tree_.Fill(Driver(), m_ModuleCount, m_LastResult, TableSlots()))
         ShowResult("kv4mx_get_cardinfo()");
     tree_.SelectRemembered(m_ActiveSlotNo, kNoAxis);
 

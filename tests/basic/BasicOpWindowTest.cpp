@@ -359,6 +359,31 @@ TEST_F(BasicOpWindow, RememberedAxisMissingFromTheTreeLeavesTheWindowWithoutAxis
     EXPECT_TRUE(CardTable::EqualMotionParams(TableParams(1, 1), before));
 }
 
+TEST_F(BasicOpWindow, RememberedAxisOfAModuleTheTreeMissesIsStillWorkedOn) {
+    // Slot 3's card information fails as the window opens: the tree lists slot 1 only, but
+    // the card table holds slot 3, so the window loads and polls the remembered axis.
+    TableParams(3, 2).driveSpeed = 33333;
+    driver.QueueResults("kv4mx_get_cardinfo", {0, -201});
+    Run(
+        [&](D& d) {
+            EXPECT_EQ(prompts.Texts(),
+                      std::vector<std::string>{"Incorrect m_ActiveSlotNo or m_ActiveAxis"});
+            EXPECT_EQ(d.TreeGetSelection(D::kTree), pf::TreeItem{0});
+            EXPECT_TRUE(d.HasAxis());
+            EXPECT_EQ(d.GetItemText(D::kEditV), "33333");
+            EXPECT_TRUE(d.IsItemEnabled(D::kButtonForward));
+            Tick();
+            ASSERT_FALSE(driver.Calls().empty());
+            EXPECT_EQ(driver.Calls().front().args, (std::vector<int64_t>{3, 2}));
+            // Moving to an axis in the tree stores the remembered one first.
+            pf::Robot::Type(d, D::kEditV, "4");  // 333334
+            pf::Robot::PickTreeItem(d, D::kTree, AxisItem(d, 0, 0));
+            EXPECT_EQ(d.m_ActiveSlotNo, 1u);
+            EXPECT_EQ(TableParams(3, 2).driveSpeed, 333334);
+        },
+        3, 2);
+}
+
 struct RuleCase {
     int32_t mode, profile, asym;
     bool moving;

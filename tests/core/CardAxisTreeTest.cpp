@@ -144,6 +144,17 @@ TEST(CardAxisTree, SlotTheTableCannotHoldIsNotListed) {
     });
 }
 
+TEST(CardAxisTree, ModuleOutsideTheListedSlotsIsNotListed) {
+    RecordingDriver driver;
+    driver.SetModules({1, 3, 5});
+    TreeWindow w(Form::OneLevel);
+    w.Run([&] {
+        int16_t last = 0;
+        EXPECT_TRUE(w.tree.Fill(driver, 3, last, (1u << 1) | (1u << 5)));
+        EXPECT_EQ(w.Labels(), (std::vector<std::string>{"KV4MX SlotNo:1", "KV4MX SlotNo:5"}));
+    });
+}
+
 TEST(CardAxisTree, SelectRemembered) {
     struct Case {
         Form form;

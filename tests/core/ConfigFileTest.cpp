@@ -221,6 +221,24 @@ TEST_F(ConfigFileTest, SaveKeepsAModuleWhoseCardInformationFailsNow) {
     EXPECT_EQ(bytes[3 * 116], 1);
 }
 
+TEST_F(ConfigFileTest, LoadChecksAndLoadsAModuleWhoseCardInformationFailsNow) {
+    driver.SetResult("kv4mx_get_cardinfo", -201);
+    // A file without the module is refused, as when the module answers...
+    auto absentSlot3 = Fixture();
+    absentSlot3[3 * 116] = 0;
+    WriteBytes(file, absentSlot3);
+    ConfigFile::Load(table, file);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kIncompatible});
+    EXPECT_EQ(ApplyCalls(), 0u);
+    // ...and a file with it loads and applies every axis of both modules.
+    prompts.Clear();
+    WriteBytes(file, Fixture());
+    ConfigFile::Load(table, file);
+    EXPECT_TRUE(prompts.Texts().empty());
+    EXPECT_EQ(table.Record(3).axes[3].pulseMode, 5);
+    EXPECT_EQ(ApplyCalls(), 8u);
+}
+
 TEST_F(ConfigFileTest, LoadKeepsTheFilterMaskToItsFiveFlags) {
     std::vector<uint8_t> bytes = Fixture();
     const int maskAt = 1 * 116 + 4 + 22;  // slot 1, axis X, filter mask

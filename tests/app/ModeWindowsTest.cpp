@@ -1,5 +1,5 @@
-// The status bar of each mode window shows every text the result routines can put into it
-// whole: no error code loses a digit, no operation name its end.
+// What the three mode windows share: a status bar that shows every text the result routines
+// can put into it whole, and a tree of the modules the card table holds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +28,7 @@ struct Window {
     const char* name;
     std::function<std::unique_ptr<ModeDialog>()> make;
     bool basicOpTexts;
+    int tree;
 };
 
 void PrintTo(const Window& window, std::ostream* os) {
@@ -60,9 +61,12 @@ std::vector<std::string> NameTexts(bool basicOpTexts) {
     return texts;
 }
 
-class StatusPaneWidth : public ::testing::TestWithParam<Window> {
+class ModeWindow : public ::testing::TestWithParam<Window> {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(); }
+    // The start window over the driver's modules (slots 1 and 3 unless a test says otherwise).
+    void Start() {
+        main.reset();
         app = std::make_unique<PavoApp>(driver, nullptr);
         main = std::make_unique<MainDialog>(2, driver, nullptr);
         app->SetMainWnd(main.get());
@@ -74,7 +78,7 @@ protected:
     std::unique_ptr<MainDialog> main;
 };
 
-TEST_P(StatusPaneWidth, EachPaneHoldsTheWidestTextItCanBeGiven) {
+TEST_P(ModeWindow, EachStatusPaneHoldsTheWidestTextItCanBeGiven) {
     const Window& window = GetParam();
     std::unique_ptr<ModeDialog> dlg = window.make();
     const std::vector<std::vector<std::string>> panes = {ResultTexts(), OperationTexts(),
@@ -99,11 +103,35 @@ TEST_P(StatusPaneWidth, EachPaneHoldsTheWidestTextItCanBeGiven) {
     dlg->DoModal();
 }
 
+TEST_P(ModeWindow, TreeListsOnlyTheModulesTheCardTableHolds) {
+    // Slot 3's card information failed at start-up, so the table has no record for it; when
+    // the window opens the driver names it again, but the window cannot work on it.
+    driver.QueueResults("kv4mx_get_cardinfo", {0, -201});
+    Start();
+    ASSERT_FALSE(main->Table().HasModule(3));
+    std::unique_ptr<ModeDialog> dlg = GetParam().make();
+    const int tree = GetParam().tree;
+    pf::RunInNextModal([&](pf::Dialog& d) {
+        std::vector<std::string> labels;
+        for (pf::TreeItem m = d.TreeGetRootItem(tree); m; m = d.TreeGetNextSiblingItem(tree, m))
+            labels.push_back(d.TreeGetItemText(tree, m));
+        EXPECT_EQ(labels, std::vector<std::string>{"KV4MX SlotNo:1"});
+        EXPECT_EQ(dlg->m_ActiveSlotNo, 1u);
+        d.EndDialog(pf::IDCANCEL);
+    });
+    dlg->DoModal();
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    ModeWindows, StatusPaneWidth,
-    ::testing::Values(Window{"Config", [] { return std::make_unique<ConfigDialog>(1, 1); }, false},
-                      Window{"BasicOp", [] { return std::make_unique<BasicOpDialog>(1, 1); }, true},
-                      Window{"Interp", [] { return std::make_unique<InterpDialog>(1); }, false}),
+    ModeWindows, ModeWindow,
+    ::testing::Values(Window{"Config",
+                             [] { return std::make_unique<ConfigDialog>(kNoSlot, kNoAxis); }, false,
+                             ConfigDialog::kTree},
+                      Window{"BasicOp",
+                             [] { return std::make_unique<BasicOpDialog>(kNoSlot, kNoAxis); }, true,
+                             BasicOpDialog::kTree},
+                      Window{"Interp", [] { return std::make_unique<InterpDialog>(kNoSlot); },
+                             false, InterpDialog::IDC_TREE}),
     [](const ::testing::TestParamInfo<Window>& info) { return std::string(info.param.name); });
 
 }  // namespace
