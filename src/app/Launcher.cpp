@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/AppModeWindows.h"
+#include "app/AppScope.h"
 #include "app/ConsolePrompts.h"
 #include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
@@ -36,6 +37,9 @@ constexpr ModeShot kModeShots[] = {
     {1002, "interpolation.png"},
 };
 constexpr const char* kStartShot = "start.png";
+// The scope is shown beside Basic Operation with a captured S-curve move of its axis.
+constexpr int kScopeShotButton = 1001;
+constexpr const char* kScopeShot = "scope.png";
 
 fs::path ExecutableFolder() {
     std::error_code ec;
@@ -49,6 +53,27 @@ std::unique_ptr<LibraryDriver> OpenDriver(const std::string& path, std::ostream&
     if (!driver)
         err << kProgram << ": cannot use the driver library " << path << ": " << error << "\n";
     return driver;
+}
+
+// Opens the scope beside `mode`, captures an S-curve move of the axis it follows and lets the
+// picture settle; false when there was nothing to follow or the move never came to an end.
+bool SaveScopeShot(AppScope& scope, pf::Dialog& mode, MotionDriver& driver) {
+    const auto follow = AppScope::Follow(&mode);
+    if (!follow || !follow->targets.Any() || !scope.Window().Open()) {
+        return false;
+    }
+    ScopeWindow& window = scope.Window();
+    window.SetCapture(true);
+    pf::ProcessEventsFor(300);
+    const ScopeTargets& t = follow->targets;
+    if (driver.kv4mx_s_move(t.slot, t.axes[0], 1000, 40000, 400000, 400000, 40000, 0) != 0) {
+        return false;
+    }
+    for (int waited = 0; waited < 8000 && !window.Frozen(); waited += 100) {
+        pf::ProcessEventsFor(100);
+    }
+    pf::ProcessEventsFor(150);  // a display tick, so the picture shows the capture
+    return window.Frozen();
 }
 
 // --exit-when-shown: the start window is on screen (its first paint done); say when, and close.
@@ -86,6 +111,10 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             options.exitWhenShown = true;
             continue;
         }
+        if (arg == "--scope") {
+            options.scope = true;
+            continue;
+        }
         if (arg == "--driver")
             value = &options.driverPath;
         if (arg == "--disk")
@@ -117,6 +146,8 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "                     (default: " << pf::Disk::DefaultRoot().string() << ")\n"
         << "  --screenshot DIR   render every window to a PNG file in DIR and exit\n"
         << "                     (needs no display)\n"
+        << "  --scope            open the Motion Scope with the first mode window\n"
+        << "                     (F9 opens it from any mode window too)\n"
         << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
         << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
         << "                     for measuring start-up\n"
@@ -184,6 +215,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
     ConsolePrompts prompts(err);  // nobody is there to close a message box
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
+    AppScope scope(*driver, false);
     pf::RunInNextModal([&](pf::Dialog& start) {
         pf::ProcessEvents();
         save(start, kStartShot);
@@ -192,6 +224,10 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
                 // A few status ticks first, so the picture shows live positions and lamps.
                 pf::ProcessEventsFor(450);
                 save(mode, shot.file);
+                if (shot.button == kScopeShotButton && SaveScopeShot(scope, mode, *driver)) {
+                    save(scope.Window(), kScopeShot);
+                    scope.Window().Close();
+                }
                 mode.EndDialog(pf::IDCANCEL);
             });
             start.SendClick(shot.button);
@@ -199,7 +235,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         start.EndDialog(pf::IDCANCEL);
     });
     app.InitInstance();
-    const int expected = 1 + static_cast<int>(std::size(kModeShots));
+    const int expected = 2 + static_cast<int>(std::size(kModeShots));
     if (saved != expected) {
         err << kProgram << ": " << saved << " of " << expected << " windows were saved\n";
     }
@@ -253,6 +289,7 @@ int Launcher::Main(int argc, char** argv) {
         return 1;
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
+    AppScope scope(*driver, options->scope);
     if (options->exitWhenShown)
         pf::RunInNextModal(ReportShownAndClose);
     app.InitInstance();

@@ -18,6 +18,7 @@ public:
         std::string diskFolder;        // empty: the default folder
         std::string screenshotFolder;  // empty: show the windows instead
         bool exitWhenShown = false;    // quit once the start window is shown (start-up timing)
+        bool scope = false;            // open the Motion Scope with the first mode window
         bool version = false;
         std::string checkDriverPath{};           // set: check this driver library and exit
         std::vector<std::string> toolkitArgs{};  // Qt's own options, in the order given
@@ -36,7 +37,8 @@ public:
     static int Main(int argc, char** argv);
 
     // Runs the application over the driver at `driverPath`, rendering each window to a PNG
-    // in `folder` (start window, then the three mode windows). True when every one was saved.
+    // in `folder` (start window, then the three mode windows, then the Motion Scope with a
+    // captured S-curve move). True when every one was saved.
     static bool SaveScreenshots(const std::string& driverPath, const std::string& folder,
                                 std::ostream& err);
 };

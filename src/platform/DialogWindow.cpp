@@ -290,6 +290,9 @@ bool DialogWindow::StartTimer(uint32_t id, uint32_t periodMs) {
         return true;
     }
     auto* timer = new QTimer(this);
+    if (periodMs < 20) {
+        timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may stray by 5 % either way
+    }
     // The toolkit does not fire a timer again while its own handler runs, but a tick may open
     // a modal run during which the same timer must keep ticking. So the tick runs as a posted
     // call, outside the timer's own firing; one waits at a time, as timer messages do, and

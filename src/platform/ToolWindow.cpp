@@ -1,5 +1,7 @@
 #include "platform/ToolWindow.h"
 
+#include <algorithm>
+
 #include "platform/DialogStack.h"
 #include "platform/DialogWindow.h"
 
@@ -77,6 +79,13 @@ void ToolWindow::Close() {
 
 bool ToolWindow::IsBlocked() const {
     return window_ != nullptr && window_->IsBlocked();
+}
+
+uint32_t ToolWindow::SetFineTimer(uint32_t timerId, uint32_t periodMs) {
+    if (window_ == nullptr || timerId == 0) {
+        return 0;
+    }
+    return window_->StartTimer(timerId, std::max<uint32_t>(periodMs, 1)) ? timerId : 0;
 }
 
 void ToolWindow::OnClicked(int id) {

@@ -38,6 +38,9 @@ public:
     Dialog* Owner() const { return owner_; }
     // True while a modal window keeps the user from it.
     bool IsBlocked() const;
+    // As SetTimer, but the period may be as short as 1 ms (a dialog's timers tick at most
+    // every 10 ms).
+    uint32_t SetFineTimer(uint32_t timerId, uint32_t periodMs);
 
 protected:
     // After the window has moved to `owner` (never nullptr; closing is OnDestroy).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "app/AppModeWindows.h"
 #include "basic/BasicOpDialog.h"
 #include "config/ConfigDialog.h"
@@ -28,23 +29,6 @@ constexpr int kConfigTree = 1016;
 constexpr int kBasicTree = 1018;
 constexpr int kInterpTree = 1019;
 
-// The item "KV4MX SlotNo:<slot>" and, when `axis` is given, its child "AXIS-<axis>".
-pf::TreeItem FindItem(const pf::Dialog& d, int tree, int slot, const char* axis = nullptr) {
-    const std::string module = "KV4MX SlotNo:" + std::to_string(slot);
-    for (pf::TreeItem m = d.TreeGetRootItem(tree); m; m = d.TreeGetNextSiblingItem(tree, m)) {
-        if (d.TreeGetItemText(tree, m) != module)
-            continue;
-        if (axis == nullptr)
-            return m;
-        for (pf::TreeItem a = d.TreeGetChildItem(tree, m); a;
-             a = d.TreeGetNextSiblingItem(tree, a)) {
-            if (d.TreeGetItemText(tree, a) == std::string("AXIS-") + axis)
-                return a;
-        }
-    }
-    return 0;
-}
-
 std::string Selected(const pf::Dialog& d, int tree) {
     const pf::TreeItem item = d.TreeGetSelection(tree);
     if (item == 0)
@@ -53,30 +37,8 @@ std::string Selected(const pf::Dialog& d, int tree) {
     return (parent ? d.TreeGetItemText(tree, parent) + "/" : "") + d.TreeGetItemText(tree, item);
 }
 
-class ChainEndToEndTest : public ::testing::Test {
+class ChainEndToEndTest : public AppTest {
 protected:
-    // Runs the application; `body` acts inside the start window's run, which then closes.
-    void RunApp(const std::function<void(MainDialog&)>& body) {
-        pf::RunInNextModal([&](pf::Dialog& start) {
-            body(dynamic_cast<MainDialog&>(start));
-            start.EndDialog(pf::IDCANCEL);
-        });
-        app.InitInstance();
-    }
-    // The next mode window to open runs `body`, then is left with the button `leaveWith`.
-    void NextWindow(const std::function<void(pf::Dialog&)>& body, int leaveWith) {
-        pf::RunInNextModal([body, leaveWith](pf::Dialog& d) {
-            body(d);
-            d.SendClick(leaveWith);
-        });
-    }
-
-    RecordingDriver driver;  // modules in slots 1 and 3
-    PromptsRecorder prompts;
-    ManualClock clock;
-    AppModeWindows windows;
-    PavoApp app{driver, &windows};
-    ScratchDisk disk;
     std::vector<std::string> opened;
 };
 

@@ -79,8 +79,8 @@ TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
                              "Configuration file /  Please check the CARD ID in KV4MX Modules "),
               std::string::npos)
         << err.str();
-    for (const char* file :
-         {"start.png", "configuration.png", "basic-operation.png", "interpolation.png"}) {
+    for (const char* file : {"start.png", "configuration.png", "basic-operation.png",
+                             "interpolation.png", "scope.png"}) {
         const fs::path png = folder / "new" / file;
         ASSERT_TRUE(fs::exists(png)) << file;
         EXPECT_GT(fs::file_size(png), 1000u) << file;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ScopeFiles.h"
 #include "platform/testing/FileFaults.h"
 #include "scope/ScopeCsv.h"
 #include "support/ScratchDisk.h"
@@ -87,19 +88,12 @@ TEST(ScopeCsv, RefusesTextThatIsNotSuchATable) {
     }
 }
 
-std::string Contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SaveAtomically, ReplacesTheFileWholeOrLeavesItAsItWas) {
     ScratchDisk disk;
     const fs::path file = disk.Root() / "scope.csv";
     std::string error;
     ASSERT_TRUE(SaveAtomically(file.string(), "first", error)) << error;
-    EXPECT_EQ(Contents(file), "first");
+    EXPECT_EQ(ReadBytes(file), "first");
 
     const struct {
         const char* name;
@@ -116,7 +110,7 @@ TEST(SaveAtomically, ReplacesTheFileWholeOrLeavesItAsItWas) {
         EXPECT_FALSE(SaveAtomically(file.string(), "second, longer", error));
         pf::FileFaults::Reset();
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(Contents(file), "first");
+        EXPECT_EQ(ReadBytes(file), "first");
         EXPECT_FALSE(fs::exists(file.string() + ".part")) << "no leftover";
     }
     // A link left at the temporary name is replaced, never written through.
@@ -124,8 +118,8 @@ TEST(SaveAtomically, ReplacesTheFileWholeOrLeavesItAsItWas) {
     { std::ofstream(victim) << "keep"; }
     fs::create_symlink(victim, file.string() + ".part");
     ASSERT_TRUE(SaveAtomically(file.string(), "third", error)) << error;
-    EXPECT_EQ(Contents(file), "third");
-    EXPECT_EQ(Contents(victim), "keep");
+    EXPECT_EQ(ReadBytes(file), "third");
+    EXPECT_EQ(ReadBytes(victim), "keep");
     EXPECT_FALSE(SaveAtomically((disk.Root() / "no such folder" / "x.csv").string(), "x", error));
     EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
 }

@@ -1,0 +1,163 @@
+#include "platform/Plot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Dialog.h"
+#include "platform/DialogWindow.h"
+#include "platform/PlotWidget.h"
+
+namespace pf {
+
+void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
+                   std::vector<PlotColumn>& out) {
+    out.clear();
+    if (width <= 0 || !(t1 > t0)) {
+        return;
+    }
+    const size_t n = data.Count();
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (data.Time(mid) < t0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    const double scale = width / (t1 - t0);
+    bool gap = false;
+    for (size_t i = lo; i < n; ++i) {
+        const double t = data.Time(i);
+        if (t >= t1) {
+            break;
+        }
+        const double v = data.Value(trace, i);
+        if (std::isnan(v)) {
+            gap = true;
+            continue;
+        }
+        const int x = std::min(width - 1, static_cast<int>((t - t0) * scale));
+        if (out.empty() || out.back().x != x) {
+            out.push_back({x, v, v, v, v, gap && !out.empty()});
+        } else {
+            PlotColumn& c = out.back();
+            c.min = std::min(c.min, v);
+            c.max = std::max(c.max, v);
+            c.last = v;
+        }
+        gap = false;
+    }
+}
+
+Plot::Plot() = default;
+
+Plot::~Plot() {
+    if (widget_ != nullptr) {
+        widget_->Detach();
+        delete widget_;
+    }
+}
+
+bool Plot::Create(Dialog& parent, Rect place) {
+    DialogWindow* window = parent.Window();
+    if (window == nullptr) {
+        return false;
+    }
+    if (widget_ != nullptr) {
+        widget_->Detach();
+        delete widget_;
+    }
+    widget_ = new PlotWidget(window, this);
+    widget_->setGeometry(place.left, place.top, place.Width(), place.Height());
+    widget_->show();
+    return true;
+}
+
+void Plot::SetRows(std::vector<PlotRow> rows) {
+    rows_ = std::move(rows);
+}
+
+void Plot::SetTraces(std::vector<PlotTrace> traces) {
+    traces_ = std::move(traces);
+}
+
+void Plot::SetData(const PlotData* data) {
+    data_ = data;
+}
+
+void Plot::SetXyPanels(std::vector<PlotXyPanel> panels) {
+    xy_ = std::move(panels);
+}
+
+void Plot::SetTimeView(double t0, double t1) {
+    if (!(t1 > t0)) {
+        t1 = t0 + 1e-3;
+    }
+    t0_ = t0;
+    t1_ = t1;
+}
+
+void Plot::Fit() {
+    if (data_ == nullptr || data_->Count() == 0) {
+        SetTimeView(0, 1);
+        return;
+    }
+    const double first = data_->Time(0), last = data_->Time(data_->Count() - 1);
+    SetTimeView(first, last > first ? last : first + 1);
+}
+
+std::optional<double> Plot::Cursor(int k) const {
+    return k == 0 || k == 1 ? cursors_[k] : std::nullopt;
+}
+
+void Plot::SetCursor(int k, std::optional<double> t) {
+    if (k == 0 || k == 1) {
+        cursors_[k] = t;
+    }
+}
+
+void Plot::Refresh() {
+    if (widget_ != nullptr) {
+        widget_->update();
+    }
+}
+
+bool Plot::RenderPng(std::string& bytes) const {
+    return widget_ != nullptr && widget_->RenderPng(bytes);
+}
+
+void Plot::UserView(double t0, double t1) {
+    SetTimeView(t0, t1);
+    Refresh();
+    if (onViewChanged) {
+        onViewChanged();
+    }
+}
+
+void Plot::UserClick(double t) {
+    if (!cursors_[0]) {
+        cursors_[0] = t;
+    } else if (!cursors_[1]) {
+        cursors_[1] = t;
+    } else {
+        // Both placed: the nearer one moves.
+        const int k = std::abs(*cursors_[0] - t) <= std::abs(*cursors_[1] - t) ? 0 : 1;
+        cursors_[k] = t;
+    }
+    Refresh();
+    if (onCursorsChanged) {
+        onCursorsChanged();
+    }
+}
+
+void Plot::UserClearCursors() {
+    cursors_[0].reset();
+    cursors_[1].reset();
+    Refresh();
+    if (onCursorsChanged) {
+        onCursorsChanged();
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace pf {
+
+class Dialog;
+class PlotWidget;  // the Qt side
+
+// What a plot draws: samples in time order, each with a value per trace. Read while drawing,
+// so it must stay as it is until the next Refresh.
+class PlotData {
+public:
+    virtual ~PlotData() = default;
+    virtual size_t Count() const = 0;
+    // Seconds, never decreasing with i.
+    virtual double Time(size_t i) const = 0;
+    // NaN where the trace has no value (a gap in the line).
+    virtual double Value(int trace, size_t i) const = 0;
+};
+
+// A band of the plot with its own value axis. Digital rows give each of their traces a lane of
+// its own, low for 0 and high for anything else.
+struct PlotRow {
+    std::string title;  // "Speed"
+    std::string unit;   // "PPS"
+    bool digital = false;
+    int weight = 1;  // share of the height among the analogue rows
+};
+
+struct PlotTrace {
+    std::string name;  // "X command"
+    Color color;
+    int row = 0;
+    bool dashed = false;
+};
+
+// One column of pixels of a trace: the extremes of the samples that fall in it and the first
+// and last of them, so lines can be joined across columns; `gapBefore` when a sample without
+// a value lies between this column and the previous one with values.
+struct PlotColumn {
+    int x = 0;
+    double min = 0, max = 0, first = 0, last = 0;
+    bool gapBefore = false;
+};
+
+// Reduces a trace to at most one column per pixel over [t0, t1) drawn `width` pixels wide: the
+// work done per redraw grows with the samples in view only through one pass without drawing.
+void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
+                   std::vector<PlotColumn>& out);
+
+// A path in a plane: one panel of the XY view, drawn with equal scales on both axes.
+struct PlotXyPanel {
+    struct Point {
+        double x = 0, y = 0;
+    };
+    std::string title;  // "X / Y"
+    std::string xLabel, yLabel;
+    std::vector<Point> path;    // the commanded path
+    std::vector<Point> second;  // another path drawn under it (the encoders); may be empty
+    std::optional<Point> start, finish, centre;
+};
+
+// A plot control drawn by our own code: stacked rows sharing one time axis (or, in the XY view,
+// panels side by side). The user zooms the time axis with the wheel, pans it by dragging, and
+// places two time cursors by clicking (a third click moves the nearer one; a right click clears
+// them).
+class Plot {
+public:
+    Plot();
+    ~Plot();
+    Plot(const Plot&) = delete;
+    Plot& operator=(const Plot&) = delete;
+
+    // Creates the control in `parent` (an open dialog or tool window) at `place`, in pixels.
+    bool Create(Dialog& parent, Rect place);
+    bool IsCreated() const { return widget_ != nullptr; }
+
+    void SetRows(std::vector<PlotRow> rows);
+    void SetTraces(std::vector<PlotTrace> traces);
+    // Not owned; nullptr draws empty rows.
+    void SetData(const PlotData* data);
+    // A non-empty list shows the XY view instead of the rows.
+    void SetXyPanels(std::vector<PlotXyPanel> panels);
+    bool ShowsXy() const { return !xy_.empty(); }
+
+    // The time shown, in seconds.
+    void SetTimeView(double t0, double t1);
+    double ViewStart() const { return t0_; }
+    double ViewEnd() const { return t1_; }
+    // The whole of the data's time.
+    void Fit();
+
+    // Cursor 0 and 1 (A and B), in seconds.
+    std::optional<double> Cursor(int k) const;
+    void SetCursor(int k, std::optional<double> t);
+
+    // The user moved the view (wheel or drag), or placed or cleared a cursor.
+    std::function<void()> onViewChanged;
+    std::function<void()> onCursorsChanged;
+
+    // Repaints from the data as it is now.
+    void Refresh();
+    // The current picture as PNG file bytes; false when there is none.
+    bool RenderPng(std::string& bytes) const;
+
+    // What the drawing uses; read by the widget.
+    const std::vector<PlotRow>& Rows() const { return rows_; }
+    const std::vector<PlotTrace>& Traces() const { return traces_; }
+    const PlotData* Data() const { return data_; }
+    const std::vector<PlotXyPanel>& XyPanels() const { return xy_; }
+    // Called by the widget as the user acts.
+    void UserView(double t0, double t1);
+    void UserClick(double t);
+    void UserClearCursors();
+
+private:
+    friend class PlotWidget;  // clears widget_ when the window goes first
+    PlotWidget* widget_ = nullptr;
+    std::vector<PlotRow> rows_;
+    std::vector<PlotTrace> traces_;
+    std::vector<PlotXyPanel> xy_;
+    const PlotData* data_ = nullptr;
+    double t0_ = 0, t1_ = 1;
+    std::optional<double> cursors_[2];
+};
+
+}  // namespace pf

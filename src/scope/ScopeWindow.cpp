@@ -1,0 +1,577 @@
+#include "scope/ScopeWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "core/ErrorText.h"
+#include "platform/Prompts.h"
+#include "scope/ScopeCsv.h"
+#include "scope/XyPath.h"
+
+namespace pavo {
+
+namespace {
+
+constexpr uint32_t kMinPeriodMs = 1, kMaxPeriodMs = 100;
+constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
+
+// Per followed axis: blue, green, red.
+constexpr pf::Color kAxisColors[kScopeAxes] = {{25, 80, 200}, {20, 140, 40}, {200, 40, 40}};
+
+enum Row { kPosition, kFollowing, kSpeed, kAcceleration, kSignals };
+
+int RowOf(ScopeChannel c) {
+    switch (c) {
+        case ScopeChannel::Command:
+        case ScopeChannel::Encoder:
+            return kPosition;
+        case ScopeChannel::FollowingError:
+            return kFollowing;
+        case ScopeChannel::Speed:
+            return kSpeed;
+        case ScopeChannel::Acceleration:
+            return kAcceleration;
+        default:
+            return kSignals;
+    }
+}
+
+std::string Fixed(double v, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// A number as the windows show counters: signed decimal.
+std::string Int(double v) {
+    return Fixed(v, 0);
+}
+
+}  // namespace
+
+ScopeWindow::ScopeWindow(MotionDriver& driver, Follower follower, Clock clock, size_t capacity)
+    : pf::ToolWindow(kTemplate),
+      driver_(driver),
+      follower_(std::move(follower)),
+      clock_(std::move(clock)),
+      buffer_(capacity),
+      sampler_(driver),
+      traces_(buffer_) {
+    const char* home = std::getenv("HOME");
+    folder_ = home != nullptr && *home != '\0' ? home : ".";
+}
+
+ScopeWindow::~ScopeWindow() = default;
+
+bool ScopeWindow::OnInitDialog() {
+    SetCheck(IDC_ROLL, capture_ ? 0 : 1);
+    SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
+    SetItemText(IDC_PERIOD, std::to_string(periodMs_));
+    SetItemText(IDC_SPAN, std::to_string(spanS_));
+    SetItemText(IDC_FOLDER, folder_);
+    const pf::Rect place{DluToPixelsX(4), DluToPixelsY(4), DluToPixelsX(524), DluToPixelsY(358)};
+    plot_.Create(*this, place);
+    plot_.SetData(&traces_);
+    plot_.onViewChanged = [this] {
+        userView_ = true;
+        fitAll_ = false;
+        UpdateReadout();
+    };
+    plot_.onCursorsChanged = [this] { UpdateReadout(); };
+    status_.Create(*this);
+    status_.SetPanes({0});
+    FollowOwner();
+    SetUpTraces();
+    UpdateCaption();
+    UpdateControls();
+    SetFineTimer(kSampleTimer, periodMs_);
+    SetTimer(kDisplayTimer, kDisplayMs);
+    UpdateView();
+    UpdateReadout();
+    ShowStatus();
+    return true;
+}
+
+void ScopeWindow::OnDestroy() {
+    plot_.onViewChanged = nullptr;
+    plot_.onCursorsChanged = nullptr;
+}
+
+void ScopeWindow::OnOwnerChanged(pf::Dialog*) {
+    FollowOwner();
+}
+
+void ScopeWindow::OnClicked(int id) {
+    switch (id) {
+        case IDC_ROLL:
+            SetCapture(false);
+            break;
+        case IDC_CAPTURE:
+            SetCapture(true);
+            break;
+        case IDC_PAUSE:
+            TogglePause();
+            break;
+        case IDC_FIT:
+            Fit();
+            break;
+        case IDC_XY:
+            xy_ = GetCheck(IDC_XY) == 1;
+            UpdateView();
+            break;
+        case IDC_EXPORT_CSV:
+            ExportCsv();
+            break;
+        case IDC_EXPORT_PNG:
+            ExportPng();
+            break;
+        case pf::IDOK:
+            break;  // Enter in an edit: the edit's value is taken as it is typed
+        default:
+            pf::ToolWindow::OnClicked(id);
+    }
+}
+
+void ScopeWindow::OnEditChange(int id) {
+    if (id == IDC_FOLDER) {
+        folder_ = GetItemText(IDC_FOLDER);
+        return;
+    }
+    if (id != IDC_PERIOD && id != IDC_SPAN) {
+        return;
+    }
+    const std::string text = GetItemText(id);
+    if (text.empty()) {
+        return;  // being typed
+    }
+    const uint32_t lo = id == IDC_PERIOD ? kMinPeriodMs : kMinSpanS;
+    const uint32_t hi = id == IDC_PERIOD ? kMaxPeriodMs : kMaxSpanS;
+    const unsigned long v = text.size() > 6 ? hi + 1ul : std::strtoul(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi) {
+        pf::MessageBeep();
+        SetItemText(id, std::to_string(v < lo ? lo : hi));  // comes back here in range
+        return;
+    }
+    if (id == IDC_PERIOD) {
+        if (periodMs_ != v) {
+            periodMs_ = static_cast<uint32_t>(v);
+            if (IsWindowOpen()) {
+                SetFineTimer(kSampleTimer, periodMs_);
+            }
+        }
+    } else {
+        spanS_ = static_cast<uint32_t>(v);
+        UpdateView();
+    }
+    ShowStatus();
+}
+
+void ScopeWindow::OnTimer(uint32_t timerId) {
+    if (timerId == kSampleTimer) {
+        FollowOwner();
+        Sample();
+    } else if (timerId == kDisplayTimer) {
+        UpdateView();
+        if (!plot_.ShowsXy() && (plot_.Cursor(0) || plot_.Cursor(1)) && !frozen_ && !paused_) {
+            UpdateReadout();  // the values under the cursors move on with the samples
+        }
+        ShowStatus();
+    }
+}
+
+void ScopeWindow::FollowOwner() {
+    if (!follower_) {
+        return;
+    }
+    std::optional<ScopeFollow> f = follower_(Owner());
+    if (!f) {
+        return;
+    }
+    if (f->targets == follow_.targets) {
+        if (f->labels != follow_.labels || f->window != follow_.window || f->xy != follow_.xy) {
+            follow_ = std::move(*f);
+            UpdateCaption();
+            UpdateControls();
+        }
+        return;
+    }
+    // Other axes: their traces start afresh.
+    follow_ = std::move(*f);
+    sampler_.SetTargets(follow_.targets);
+    sampler_.ResetFailures();
+    buffer_.Clear();
+    measured_ = {};
+    frozen_ = false;
+    if (capture_) {
+        trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
+    }
+    plot_.SetCursor(0, std::nullopt);
+    plot_.SetCursor(1, std::nullopt);
+    SetUpTraces();
+    UpdateCaption();
+    UpdateControls();
+    UpdateReadout();
+}
+
+void ScopeWindow::Sample() {
+    if (!follow_.targets.Any() || paused_ || frozen_) {
+        return;
+    }
+    const int64_t now = clock_ ? clock_() : 0;
+    if (!startUs_) {
+        startUs_ = now;
+    }
+    buffer_.Push(sampler_.Read(now - *startUs_));
+    if (capture_ && trigger_.Observe(buffer_)) {
+        if (trigger_.Captured()) {
+            frozen_ = true;
+            for (int i = 0; i < kScopeAxes; ++i) {
+                measured_[size_t(i)] =
+                    follow_.targets.axes[size_t(i)] == 0
+                        ? MoveMeasurements{}
+                        : MoveMeasurements::Measure(buffer_, i, trigger_.StartSeq(),
+                                                    trigger_.TriggerSeq(), trigger_.FinishSeq(),
+                                                    trigger_.EndSeq());
+            }
+            userView_ = false;
+            fitAll_ = false;
+            UpdateView();
+            UpdateControls();
+        }
+        UpdateReadout();
+    }
+}
+
+void ScopeWindow::SetUpTraces() {
+    std::vector<pf::PlotRow> rows = {
+        {"Position", "pulses", false, 3}, {"Following error", "pulses", false, 2},
+        {"Speed", "PPS", false, 3},       {"Acceleration", "PPS/s", false, 2},
+        {"Signals", "", true, 1},
+    };
+    std::vector<pf::PlotTrace> plotted;
+    std::vector<ScopeTraces::Trace> traces;
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (follow_.targets.axes[size_t(i)] == 0) {
+            continue;
+        }
+        const std::string& label = follow_.labels[size_t(i)];
+        for (int c = 0; c < kScopeChannels; ++c) {
+            const auto channel = static_cast<ScopeChannel>(c);
+            traces.push_back({i, channel});
+            pf::PlotTrace t;
+            t.name = label + " " + std::string(ChannelInfo(channel).name);
+            t.color = kAxisColors[i];
+            t.row = RowOf(channel);
+            t.dashed = channel == ScopeChannel::Encoder;
+            plotted.push_back(std::move(t));
+        }
+    }
+    traces_.SetTraces(std::move(traces));
+    plot_.SetRows(std::move(rows));
+    plot_.SetTraces(std::move(plotted));
+}
+
+void ScopeWindow::UpdateView() {
+    if (xy_ && follow_.xy) {
+        UpdateXy();
+        plot_.Refresh();
+        return;
+    }
+    plot_.SetXyPanels({});
+    if (frozen_) {
+        traces_.SetRange(trigger_.StartSeq(), trigger_.EndSeq());
+    } else {
+        traces_.SetRange(0, UINT64_MAX);
+    }
+    if (fitAll_ || (frozen_ && !userView_)) {
+        plot_.Fit();
+    } else if (!userView_ && !buffer_.Empty()) {
+        const double end = double(buffer_.Newest().timeUs) / 1e6;
+        plot_.SetTimeView(end - spanS_, end);
+    }
+    plot_.Refresh();
+}
+
+void ScopeWindow::UpdateXy() {
+    uint64_t first = buffer_.FirstSeq(), end = buffer_.EndSeq();
+    if (frozen_) {
+        first = trigger_.StartSeq();
+        end = trigger_.EndSeq();
+    } else if (!buffer_.Empty()) {
+        const int64_t from = buffer_.Newest().timeUs - int64_t(spanS_) * 1000000;
+        while (first < end && buffer_.BySeq(first).timeUs < from) {
+            ++first;
+        }
+    }
+    std::vector<int> axes;
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (follow_.targets.axes[size_t(i)] != 0) {
+            axes.push_back(i);
+        }
+    }
+    std::vector<std::pair<int, int>> pairs;
+    if (axes.size() == 2) {
+        pairs = {{axes[0], axes[1]}};
+    } else if (axes.size() == 3) {
+        pairs = {{axes[0], axes[1]}, {axes[0], axes[2]}, {axes[1], axes[2]}};
+    }
+    std::vector<pf::PlotXyPanel> panels;
+    for (auto [a, b] : pairs) {
+        const XyPath path = XyPath::Build(buffer_, first, end, a, b);
+        pf::PlotXyPanel panel;
+        panel.xLabel = follow_.labels[size_t(a)];
+        panel.yLabel = follow_.labels[size_t(b)];
+        panel.title = panel.xLabel + " / " + panel.yLabel + " (command" +
+                      (path.encoder.empty() ? "" : ", encoder dashed orange") + ")";
+        for (const auto& p : path.command)
+            panel.path.push_back({p.x, p.y});
+        for (const auto& p : path.encoder)
+            panel.second.push_back({p.x, p.y});
+        if (path.start)
+            panel.start = pf::PlotXyPanel::Point{path.start->x, path.start->y};
+        if (path.finish)
+            panel.finish = pf::PlotXyPanel::Point{path.finish->x, path.finish->y};
+        if (path.centre)
+            panel.centre = pf::PlotXyPanel::Point{path.centre->x, path.centre->y};
+        panels.push_back(std::move(panel));
+    }
+    plot_.SetXyPanels(std::move(panels));
+}
+
+void ScopeWindow::UpdateCaption() {
+    std::string caption = "Motion Scope";
+    if (follow_.targets.Any()) {
+        caption += " - Slot " + std::to_string(follow_.targets.slot) + ":";
+        bool first = true;
+        for (const std::string& l : follow_.labels) {
+            if (!l.empty()) {
+                caption += (first ? " " : ", ") + l;
+                first = false;
+            }
+        }
+        if (!follow_.window.empty()) {
+            caption += " (" + follow_.window + ")";
+        }
+    } else {
+        caption += " - no axis selected";
+    }
+    SetWindowText(caption);
+}
+
+void ScopeWindow::UpdateControls() {
+    SetCheck(IDC_ROLL, capture_ ? 0 : 1);
+    SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
+    SetItemText(IDC_PAUSE, paused_ || frozen_ ? "Run" : "Pause");
+    EnableItem(IDC_XY, follow_.xy);
+    SetCheck(IDC_XY, xy_ && follow_.xy ? 1 : 0);
+}
+
+void ScopeWindow::SetCapture(bool capture) {
+    capture_ = capture;
+    frozen_ = false;
+    paused_ = false;
+    measured_ = {};
+    userView_ = false;
+    fitAll_ = false;
+    if (capture) {
+        trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
+    } else {
+        trigger_.Disarm();
+    }
+    UpdateControls();
+    UpdateView();
+    UpdateReadout();
+}
+
+void ScopeWindow::TogglePause() {
+    if (frozen_) {
+        SetCapture(true);  // Run after a capture: wait for the next move
+        return;
+    }
+    paused_ = !paused_;
+    UpdateControls();
+    ShowStatus();
+}
+
+void ScopeWindow::Fit() {
+    userView_ = false;
+    fitAll_ = true;
+    UpdateView();
+    UpdateReadout();
+}
+
+void ScopeWindow::UpdateReadout() {
+    std::string text;
+    if (!capture_) {
+        text = "Roll: the last " + std::to_string(spanS_) + " s.\n";
+    } else {
+        switch (trigger_.GetState()) {
+            case CaptureTrigger::State::Armed:
+                text = "Capture: armed, waiting for DRV to rise.\n";
+                break;
+            case CaptureTrigger::State::Recording:
+                text = "Capture: recording the move...\n";
+                break;
+            case CaptureTrigger::State::Tail:
+                text = "Capture: the move is done, recording its tail...\n";
+                break;
+            case CaptureTrigger::State::Captured:
+                text = "Captured (Run waits for the next move).\n";
+                break;
+            case CaptureTrigger::State::Idle:
+                break;
+        }
+    }
+    if (frozen_) {
+        for (int i = 0; i < kScopeAxes; ++i) {
+            const MoveMeasurements& m = measured_[size_t(i)];
+            if (!m.valid) {
+                continue;
+            }
+            text += "\n" + follow_.labels[size_t(i)] + "\n";
+            text += "  duration: " + Fixed(m.durationS, 3) + " s\n";
+            text += "  peak speed: " + Int(m.peakSpeed) + " PPS\n";
+            text += "  peak acceleration: " + Int(m.peakAcceleration) + " PPS/s\n";
+            text += "  peak deceleration: " + Int(m.peakDeceleration) + " PPS/s\n";
+            if (m.hasFinal) {
+                text += "  final command: " + Int(m.finalCommand) + "\n";
+                text += "  final encoder: " + Int(m.finalEncoder) + "\n";
+            }
+            text += "  largest following error: " +
+                    (m.hasFollowingError ? Int(m.largestFollowingError) : "servo off") + "\n";
+            text += "  finish: " + (m.finishReason.empty() ? "-" : m.finishReason) + "\n";
+        }
+    }
+    const auto a = plot_.Cursor(0), b = plot_.Cursor(1);
+    if ((a || b) && !plot_.ShowsXy()) {
+        text += "\nCursors";
+        if (a)
+            text += "  A " + Fixed(*a, 3) + " s";
+        if (b)
+            text += "  B " + Fixed(*b, 3) + " s";
+        if (a && b)
+            text += "  B-A " + Fixed(*b - *a, 3) + " s";
+        text += "\n";
+        const auto ia = a ? traces_.IndexAt(*a) : std::nullopt;
+        const auto ib = b ? traces_.IndexAt(*b) : std::nullopt;
+        const auto& traces = traces_.Traces();
+        for (size_t t = 0; t < traces.size(); ++t) {
+            if (ChannelInfo(traces[t].channel).digital) {
+                continue;
+            }
+            const double va = ia ? traces_.Value(int(t), *ia) : NAN;
+            const double vb = ib ? traces_.Value(int(t), *ib) : NAN;
+            if (std::isnan(va) && std::isnan(vb)) {
+                continue;
+            }
+            text += "  " + follow_.labels[size_t(traces[t].axis)] + " " +
+                    std::string(ChannelInfo(traces[t].channel).name) + ":";
+            text += " " + (std::isnan(va) ? std::string("-") : Int(va));
+            if (b) {
+                text += " | " + (std::isnan(vb) ? std::string("-") : Int(vb));
+                if (a && !std::isnan(va) && !std::isnan(vb))
+                    text += " | " + Int(vb - va);
+            }
+            text += "\n";
+        }
+    }
+    if (GetItemText(IDC_READOUT) != text) {
+        SetItemText(IDC_READOUT, text);
+    }
+}
+
+void ScopeWindow::ShowStatus() {
+    std::string text;
+    if (!follow_.targets.Any()) {
+        text = "No axis to follow";
+    } else {
+        text = (paused_   ? "Paused"
+                : frozen_ ? "Captured"
+                          : "Sampling") +
+               std::string(" every ") + std::to_string(periodMs_) + " ms, " +
+               std::to_string(buffer_.Size()) + " samples; ";
+        const uint64_t failed = sampler_.FailedReads();
+        if (failed == 0) {
+            text += "no failed reads";
+        } else {
+            const std::string_view name = ErrorText::Name(sampler_.LastFailure());
+            text += std::to_string(failed) + " failed reads, the last " +
+                    std::string(sampler_.LastFailedRead()) + " " +
+                    std::to_string(sampler_.LastFailure()) +
+                    (name.empty() ? std::string() : " " + std::string(name));
+        }
+    }
+    if (!note_.empty()) {
+        text += "  |  " + note_;
+    }
+    if (status_.GetPaneText(0) != text) {
+        status_.SetPaneText(0, text);
+    }
+}
+
+std::string ScopeWindow::ExportPath(const char* extension) const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "scope-%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path folder(folder_.empty() ? "." : folder_);
+    std::filesystem::path path = folder / (std::string(stamp) + extension);
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + extension);
+    }
+    return path.string();
+}
+
+bool ScopeWindow::Save(const char* extension, const std::string& bytes, const std::string& what) {
+    std::error_code ec;
+    if (!folder_.empty()) {
+        std::filesystem::create_directories(folder_, ec);  // a failure is reported by the save
+    }
+    const std::string path = ExportPath(extension);
+    std::string error;
+    if (!SaveAtomically(path, bytes, error)) {
+        note_ = "Export failed: " + error;
+        ShowStatus();
+        return false;
+    }
+    lastExport_ = path;
+    note_ = "Saved " + what + " to " + path;
+    ShowStatus();
+    return true;
+}
+
+bool ScopeWindow::ExportCsv() {
+    uint64_t first = traces_.FirstSeq(), end = traces_.EndSeq();
+    if (!frozen_) {
+        // What is in view.
+        const auto a = traces_.IndexAt(plot_.ViewStart());
+        const auto b = traces_.IndexAt(plot_.ViewEnd());
+        const uint64_t base = traces_.FirstSeq();
+        first = a ? base + *a : base;
+        end = b ? base + *b + 1 : base;
+    }
+    if (first >= end) {
+        note_ = "Export failed: there are no samples to export";
+        ShowStatus();
+        return false;
+    }
+    return Save(".csv", ScopeCsv::Write(buffer_, first, end, follow_.labels),
+                std::to_string(end - first) + " samples");
+}
+
+bool ScopeWindow::ExportPng() {
+    std::string bytes;
+    if (!plot_.RenderPng(bytes)) {
+        note_ = "Export failed: the picture could not be rendered";
+        ShowStatus();
+        return false;
+    }
+    return Save(".png", bytes, "the picture");
+}
+
+}  // namespace pavo

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Plot.h"
+#include "platform/StatusBar.h"
+#include "platform/ToolWindow.h"
+#include "scope/CaptureTrigger.h"
+#include "scope/MoveMeasurements.h"
+#include "scope/ScopeBuffer.h"
+#include "scope/ScopeSampler.h"
+#include "scope/ScopeTraces.h"
+
+namespace pavo {
+
+class MotionDriver;
+
+// What the scope follows in a given window: the module and up to three axes, what to call
+// them, and which window that is.
+struct ScopeFollow {
+    ScopeTargets targets;
+    std::array<std::string, kScopeAxes> labels;  // "X"; empty for an axis not followed
+    std::string window;                          // "Basic Operation"
+    bool xy = false;                             // an interpolation: the XY view is offered
+};
+
+// The Motion Scope: traces of the followed axes sampled from its own timer with driver reads
+// only, in Roll mode (the last seconds scroll by) or capturing the next move, with
+// measurements, two time cursors, an XY view for interpolations and export to CSV and PNG.
+// A tool window beside the mode windows; it keeps its samples and settings from one mode
+// window to the next, and while it is closed.
+class ScopeWindow : public pf::ToolWindow {
+public:
+    // What to follow in `owner`; nothing for a window that works on no axis (the scope then
+    // goes on with what it followed before).
+    using Follower = std::function<std::optional<ScopeFollow>(pf::Dialog* owner)>;
+    using Clock = std::function<int64_t()>;  // microseconds, never decreasing
+
+    enum Id {
+        IDC_ROLL = 1201,
+        IDC_CAPTURE = 1202,
+        IDC_PAUSE = 1204,
+        IDC_PERIOD = 1205,
+        IDC_SPAN = 1206,
+        IDC_FIT = 1207,
+        IDC_XY = 1208,
+        IDC_EXPORT_CSV = 1209,
+        IDC_EXPORT_PNG = 1210,
+        IDC_FOLDER = 1211,
+        IDC_READOUT = 1212,
+    };
+    static constexpr int kTemplate = 170;
+    static constexpr uint32_t kSampleTimer = 1;
+    static constexpr uint32_t kDisplayTimer = 2;
+    static constexpr uint32_t kDisplayMs = 100;
+    static constexpr int64_t kPreTriggerUs = 200000;
+    static constexpr int64_t kTailUs = 200000;
+
+    ScopeWindow(MotionDriver& driver, Follower follower, Clock clock,
+                size_t capacity = ScopeBuffer::kDefaultCapacity);
+    ~ScopeWindow() override;
+
+    // State, for the launcher and for tests.
+    bool Capturing() const { return capture_; }
+    bool Paused() const { return paused_; }
+    bool Frozen() const { return frozen_; }
+    uint32_t PeriodMs() const { return periodMs_; }
+    const ScopeBuffer& Buffer() const { return buffer_; }
+    const ScopeSampler& Sampler() const { return sampler_; }
+    const CaptureTrigger& Trigger() const { return trigger_; }
+    const ScopeFollow& Following() const { return follow_; }
+    const std::array<MoveMeasurements, kScopeAxes>& Measurements() const { return measured_; }
+    pf::Plot& GetPlot() { return plot_; }
+    std::string StatusText() const { return status_.GetPaneText(0); }
+    // Where exports go, and the last file written.
+    const std::string& LastExport() const { return lastExport_; }
+
+    // The actions behind the buttons.
+    void SetCapture(bool capture);
+    void TogglePause();
+    void Fit();
+    bool ExportCsv();
+    bool ExportPng();
+
+protected:
+    bool OnInitDialog() override;
+    void OnClicked(int id) override;
+    void OnEditChange(int id) override;
+    void OnTimer(uint32_t timerId) override;
+    void OnOwnerChanged(pf::Dialog* owner) override;
+    void OnDestroy() override;
+
+private:
+    void Sample();
+    void FollowOwner();
+    void SetUpTraces();
+    void UpdateView();
+    void UpdateCaption();
+    void UpdateControls();
+    void UpdateReadout();
+    void UpdateXy();
+    void ShowStatus();
+    std::string ExportPath(const char* extension) const;
+    bool Save(const char* extension, const std::string& bytes, const std::string& what);
+
+    MotionDriver& driver_;
+    Follower follower_;
+    Clock clock_;
+    ScopeBuffer buffer_;
+    ScopeSampler sampler_;
+    CaptureTrigger trigger_;
+    ScopeTraces traces_;
+    pf::Plot plot_;
+    pf::StatusBar status_;
+    ScopeFollow follow_;
+    std::array<MoveMeasurements, kScopeAxes> measured_{};
+
+    // Settings, kept while the window is closed.
+    bool capture_ = false;
+    uint32_t periodMs_ = 10;
+    uint32_t spanS_ = 20;
+    bool xy_ = false;
+    std::string folder_;
+
+    bool paused_ = false;
+    bool frozen_ = false;    // a capture is complete and shown
+    bool userView_ = false;  // the user zoomed or panned: the view stays where it was put
+    bool fitAll_ = false;    // Fit: everything recorded, growing as samples come
+    std::optional<int64_t> startUs_;
+    std::string note_;  // the outcome of the last export
+    std::string lastExport_;
+};
+
+}  // namespace pavo

@@ -1,0 +1,98 @@
+// The Motion Scope in the program: opened with F9 or --scope, following the mode windows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AppRun.h"
+#include "app/AppModeWindows.h"
+#include "app/AppScope.h"
+#include "config/ConfigDialog.h"
+#include "core/MainDialog.h"
+#include "core/PavoApp.h"
+#include "platform/FunctionKeys.h"
+#include "platform/testing/Robot.h"
+#include "platform/testing/VirtualTime.h"
+#include "support/ManualClock.h"
+#include "support/PromptsRecorder.h"
+#include "support/RecordingDriver.h"
+#include "support/ScratchDisk.h"
+
+namespace pavo {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int kConfigTree = 1016;
+
+using ScopeAppTest = AppTest;
+
+TEST_F(ScopeAppTest, F9OpensItInAModeWindowAndItFollowsTheChainKeepingItsSamples) {
+    AppScope scope(driver, false);
+    ScopeWindow& window = scope.Window();
+    const pf::DialogWindow* opened = nullptr;
+    size_t samples = 0;
+    RunApp([&](MainDialog& main) {
+        pf::Robot::PressFunctionKey(main, AppScope::kOpenKey);
+        EXPECT_FALSE(window.IsWindowOpen()) << "the start window works on no axis";
+        NextWindow(
+            [&](pf::Dialog& d) {
+                d.TreeSelectItem(kConfigTree, FindItem(d, kConfigTree, 3, "U"));
+                pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
+                ASSERT_TRUE(window.IsWindowOpen());
+                opened = window.Window();
+                EXPECT_EQ(window.Owner(), &d);
+                EXPECT_FALSE(window.IsBlocked());
+                EXPECT_THAT(window.GetWindowText(), HasSubstr("Slot 3: U (Axis Configuration)"));
+                clock.Advance(300);
+                samples = window.Buffer().Size();
+                EXPECT_EQ(samples, 30u);
+                driver.ClearCalls();
+                clock.Advance(10);
+            },
+            1);  // "To Basic Operation"
+        main.SendClick(1000);
+        NextWindow(
+            [&](pf::Dialog& d) {
+                EXPECT_EQ(window.Owner(), &d);
+                EXPECT_EQ(window.Window(), opened) << "the same window moved along";
+                EXPECT_FALSE(window.IsBlocked());
+                EXPECT_THAT(window.GetWindowText(), HasSubstr("Slot 3: U (Basic Operation)"));
+                EXPECT_GT(window.Buffer().Size(), samples) << "the same axis: samples kept";
+            },
+            2);  // "Return"
+        clock.Advance(MainDialog::kChainTimerMs);
+        EXPECT_TRUE(window.IsWindowOpen()) << "beside the start window until it closes";
+    });
+    EXPECT_FALSE(window.IsWindowOpen());
+    EXPECT_TRUE(prompts.Texts().empty());
+}
+
+TEST_F(ScopeAppTest, ItsSamplingReadsOnlyAndTheOptionOpensItWithTheFirstModeWindow) {
+    AppScope scope(driver, true);
+    ScopeWindow& window = scope.Window();
+    RunApp([&](MainDialog& main) {
+        EXPECT_FALSE(window.IsWindowOpen());
+        NextWindow(
+            [&](pf::Dialog& d) {
+                ASSERT_TRUE(window.IsWindowOpen());
+                EXPECT_EQ(window.Owner(), &d);
+                // Only the scope samples in the Axis Configuration window (it has no timer).
+                driver.ClearCalls();
+                clock.Advance(100);
+                for (const auto& call : driver.Calls()) {
+                    EXPECT_THAT(
+                        call.name,
+                        ::testing::AnyOf("kv4mx_get_cmdcounter", "kv4mx_get_enccounter",
+                                         "kv4mx_get_speed", "kv4mx_get_acc", "kv4mx_motion_done",
+                                         "kv4mx_get_di_status", "kv4mx_get_out1_status"));
+                }
+                EXPECT_EQ(driver.Calls().size(), 70u);
+            },
+            2);
+        main.SendClick(1000);
+    });
+}
+
+}  // namespace
+}  // namespace pavo

@@ -1,0 +1,277 @@
+// The Motion Scope window over the simulated modules in virtual time, beside a host dialog.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ScopeFiles.h"
+#include "platform/DialogTemplate.h"
+#include "platform/testing/FileFaults.h"
+#include "platform/testing/Robot.h"
+#include "platform/testing/VirtualTime.h"
+#include "scope/ScopeCsv.h"
+#include "scope/ScopeWindow.h"
+#include "support/FaultyDriver.h"
+#include "support/ManualClock.h"
+#include "support/PromptsRecorder.h"
+#include "support/ScratchDisk.h"
+#include "support/SimHarness.h"
+
+namespace pavo {
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+constexpr uint8_t kSlot = 1;
+constexpr std::string_view kHost = R"({"id": 904, "caption": "Host", "size": [100, 40],
+  "controls": [{"kind": "button", "id": 1, "text": "OK", "rect": [10, 10, 40, 14]}]})";
+
+class Host : public pf::Dialog {
+public:
+    Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
+};
+
+class ScopeWindowTest : public ::testing::Test {
+protected:
+    ScopeWindowTest() {
+        sim.Attach();
+        int16_t count = 0;
+        sim.Driver().kv4mx_scan(&count, 0);
+        sim.Driver().kv4mx_open_all();
+    }
+
+    // Opens the scope beside a host dialog and runs `body` there.
+    void WithScope(MotionDriver& driver, ScopeFollow follow,
+                   const std::function<void(ScopeWindow&)>& body) {
+        ScopeWindow scope(
+            driver, [follow](pf::Dialog*) { return std::optional<ScopeFollow>(follow); },
+            [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+        Host host;
+        pf::RunInNextModal([&](pf::Dialog& h) {
+            ASSERT_TRUE(scope.Open());
+            body(scope);
+            h.EndDialog(pf::IDOK);
+        });
+        host.DoModal();
+    }
+    static ScopeFollow Follow(std::array<uint16_t, kScopeAxes> axes, bool xy = false) {
+        ScopeFollow f;
+        f.targets.slot = kSlot;
+        f.targets.axes = axes;
+        const char* names[] = {"", "X", "Y", "", "Z"};
+        for (size_t i = 0; i < axes.size(); ++i) {
+            f.labels[i] = axes[i] != 0 ? names[axes[i]] : "";
+        }
+        f.window = "Test";
+        f.xy = xy;
+        return f;
+    }
+    // Runs the clock until the capture is complete or `limitMs` has passed.
+    void UntilFrozen(ScopeWindow& scope, uint64_t limitMs = 10000) {
+        for (uint64_t t = 0; t < limitMs && !scope.Frozen(); t += 10) {
+            clock.Advance(10);
+        }
+    }
+
+    ManualClock clock;
+    SimHarness sim;
+    PromptsRecorder prompts;
+};
+
+TEST_F(ScopeWindowTest, CapturesTheNextMoveFreezesItAndShowsItsMeasurements) {
+    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: X (Test)"));
+        clock.Advance(500);
+        EXPECT_EQ(scope.Buffer().Size(), 50u) << "every 10 ms";
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        ASSERT_TRUE(scope.Capturing());
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 10000, 50000, 80000, 80000, 100000, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        const MoveMeasurements& m = scope.Measurements()[0];
+        EXPECT_EQ(m.peakSpeed, 50000);
+        EXPECT_EQ(m.finalCommand, 100000);
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("peak speed: 50000 PPS"));
+        EXPECT_THAT(readout, HasSubstr("final command: 100000"));
+        EXPECT_THAT(readout, HasSubstr("finish: " + m.finishReason));
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_PAUSE), "Run");
+        const size_t held = scope.Buffer().Size();
+        clock.Advance(500);
+        EXPECT_EQ(scope.Buffer().Size(), held) << "a capture stays as it was";
+        EXPECT_DOUBLE_EQ(scope.GetPlot().ViewStart(),
+                         scope.Buffer().BySeq(scope.Trigger().StartSeq()).timeUs / 1e6)
+            << "the picture shows the capture";
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);  // Run: wait for the next move
+        EXPECT_FALSE(scope.Frozen());
+        EXPECT_EQ(scope.Trigger().GetState(), CaptureTrigger::State::Armed);
+    });
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(ScopeWindowTest, FailedReadsAreCountedInItsStatusLineAndNeverStopItOrRaiseAMessage) {
+    FaultyDriver faulty(sim.Driver());
+    WithScope(faulty, Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+        clock.Advance(100);
+        faulty.FailAll(-1);
+        clock.Advance(100);
+        faulty.Heal();
+        clock.Advance(100);
+        EXPECT_EQ(scope.Buffer().Size(), 30u) << "sampling went on through the failures";
+        EXPECT_EQ(scope.Sampler().FailedReads(), 70u);
+        EXPECT_THAT(scope.StatusText(), HasSubstr("70 failed reads"));
+        EXPECT_THAT(scope.StatusText(), HasSubstr("kv4mx_get_out1_status() -1"));
+        EXPECT_EQ(faulty.CallCount(), 30u * 7) << "seven reads a sample and nothing else";
+    });
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(ScopeWindowTest, TheSamplePeriodAndRollSpanTakeTheirBoundsWithABeep) {
+    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+        struct Case {
+            int id;
+            const char* typed;
+            const char* shown;
+            int beeps;
+        } cases[] = {
+            {ScopeWindow::IDC_PERIOD, "0", "1", 1},   {ScopeWindow::IDC_PERIOD, "250", "100", 1},
+            {ScopeWindow::IDC_PERIOD, "20", "20", 0}, {ScopeWindow::IDC_SPAN, "0", "1", 1},
+            {ScopeWindow::IDC_SPAN, "5", "5", 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const int before = prompts.Beeps();
+            pf::Robot::ClearEdit(scope, c.id);
+            pf::Robot::Type(scope, c.id, c.typed);
+            EXPECT_EQ(scope.GetItemText(c.id), c.shown);
+            EXPECT_EQ(prompts.Beeps() - before, c.beeps);
+        }
+        ASSERT_EQ(scope.PeriodMs(), 20u);
+        const size_t before = scope.Buffer().Size();
+        clock.Advance(1000);
+        EXPECT_EQ(scope.Buffer().Size() - before, 50u) << "a sample every 20 ms";
+        clock.Advance(100);
+        const pf::Plot& plot = scope.GetPlot();
+        EXPECT_DOUBLE_EQ(plot.ViewEnd() - plot.ViewStart(), 5.0) << "rolls the last 5 s";
+        // As of the last display tick, at most 100 ms behind the newest sample.
+        const double newest = scope.Buffer().Newest().timeUs / 1e6;
+        EXPECT_LE(plot.ViewEnd(), newest);
+        EXPECT_GE(plot.ViewEnd(), newest - 0.1);
+    });
+}
+
+TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
+    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+        ASSERT_EQ(0, sim.Driver().kv4mx_const_move(kSlot, 1, 1000, 100000));
+        clock.Advance(1000);
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
+        ASSERT_TRUE(scope.Paused());
+        pf::Plot& plot = scope.GetPlot();
+        const double t0 = scope.Buffer().At(10).timeUs / 1e6;
+        const double t1 = scope.Buffer().At(60).timeUs / 1e6;
+        plot.UserClick(t0);
+        plot.UserClick(t1);
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        const int32_t c0 = scope.Buffer().At(10).axes[0].command;
+        const int32_t c1 = scope.Buffer().At(60).axes[0].command;
+        ASSERT_GT(c1, c0);
+        EXPECT_THAT(readout, HasSubstr("B-A 0.500 s"));
+        EXPECT_THAT(readout, HasSubstr("X command: " + std::to_string(c0) + " | " +
+                                       std::to_string(c1) + " | " + std::to_string(c1 - c0)));
+        plot.UserClick(t0 + 0.01);  // the nearer, A, moves
+        EXPECT_DOUBLE_EQ(*plot.Cursor(0), t0 + 0.01);
+        plot.UserClearCursors();
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("Cursors")));
+    });
+}
+
+TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItCannot) {
+    ScratchDisk disk;
+    const fs::path folder = disk.Root() / "exports";
+    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
+        pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, folder.string());
+        scope.SetCapture(true);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 5000, 0));
+        UntilFrozen(scope);
+        pf::Robot::Click(scope, ScopeWindow::IDC_EXPORT_CSV);
+        const fs::path csv = scope.LastExport();
+        ASSERT_EQ(csv.parent_path(), folder);
+        EXPECT_EQ(csv.extension(), ".csv");
+        EXPECT_THAT(scope.StatusText(), HasSubstr("Saved"));
+        std::string error;
+        const auto table = ScopeCsv::Parse(ReadBytes(csv), error);
+        ASSERT_TRUE(table) << error;
+        EXPECT_EQ(table->rows.size(), scope.Trigger().EndSeq() - scope.Trigger().StartSeq());
+        EXPECT_EQ(*table->rows.back()[1], 5000.0) << "X command at the end";
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_EXPORT_PNG);
+        const fs::path png = scope.LastExport();
+        EXPECT_EQ(png.extension(), ".png");
+        EXPECT_EQ(ReadBytes(png).substr(1, 3), "PNG");
+
+        pf::FileFaults::FailCreate();
+        EXPECT_FALSE(scope.ExportCsv());
+        pf::FileFaults::Reset();
+        EXPECT_THAT(scope.StatusText(), HasSubstr("Export failed:"));
+        EXPECT_EQ(scope.LastExport(), png.string()) << "nothing new was written";
+    });
+    EXPECT_TRUE(prompts.Messages().empty()) << "the status line says it, no message box";
+}
+
+TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
+    WithScope(sim.Driver(), Follow({1, 2, 0}, true), [&](ScopeWindow& scope) {
+        EXPECT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
+        scope.SetCapture(true);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
+                                                    40000, 0, 0, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        pf::Robot::Click(scope, ScopeWindow::IDC_XY);
+        const pf::Plot& plot = scope.GetPlot();
+        ASSERT_TRUE(plot.ShowsXy());
+        ASSERT_EQ(plot.XyPanels().size(), 1u);
+        const pf::PlotXyPanel& panel = plot.XyPanels()[0];
+        EXPECT_EQ(panel.title.substr(0, 5), "X / Y");
+        ASSERT_TRUE(panel.centre && panel.start && panel.finish);
+        EXPECT_NEAR(panel.centre->x, 20000, 1);
+        EXPECT_NEAR(panel.centre->y, 0, 1);
+        EXPECT_NEAR(panel.finish->x, 40000, 0.5);
+        for (const auto& p : panel.path) {
+            ASSERT_NEAR(std::hypot(p.x - 20000, p.y), 20000, 1.0);
+        }
+    });
+}
+
+TEST_F(ScopeWindowTest, KeepsItsSamplesAndSettingsWhileClosedAndReopened) {
+    ScopeWindow scope(
+        sim.Driver(),
+        [](pf::Dialog*) {
+            return std::optional<ScopeFollow>(Follow({1, 0, 0}));
+        },
+        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    Host host;
+    pf::RunInNextModal([&](pf::Dialog& h) {
+        ASSERT_TRUE(scope.Open());
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_PERIOD);
+        pf::Robot::Type(scope, ScopeWindow::IDC_PERIOD, "50");
+        clock.Advance(500);
+        pf::Robot::PressEscape(scope);
+        EXPECT_FALSE(scope.IsWindowOpen());
+        clock.Advance(500);
+        ASSERT_TRUE(scope.Open());
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_PERIOD), "50");
+        EXPECT_EQ(scope.Buffer().Size(), 10u) << "nothing sampled while closed, nothing lost";
+        h.EndDialog(pf::IDOK);
+    });
+    host.DoModal();
+}
+
+}  // namespace
+}  // namespace pavo
