@@ -84,7 +84,7 @@ const TemplateTexts& Texts() {
 }
 
 std::string Hex(int64_t value) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "0x%04llx", static_cast<unsigned long long>(value));
     return text;
 }

@@ -20,7 +20,7 @@ constexpr int kEntryCount = 0 KV4MX_ENTRIES(PAVO_COUNT_ENTRY);
 #undef PAVO_COUNT_ENTRY
 
 std::string Hex(unsigned value) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "0x%04x", value & 0xffffu);
     return text;
 }
