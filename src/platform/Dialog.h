@@ -35,6 +35,10 @@ constexpr int IDCANCEL = 2;
 //    marks already toggled); never for SetCheck. Enter runs OnClicked(IDOK), Escape and the
 //    caption's close box OnClicked(IDCANCEL); the default OnClicked ends the dialog with
 //    IDOK or IDCANCEL for those two identifiers.
+//  - OnButtonHeld: a push button going down (true) and coming up again (false) under the
+//    mouse or the space bar, for controls that act while held; the click follows as usual.
+//  - OnDialTurned: the user turned a dial by `detents` notches (negative: anticlockwise);
+//    a turn past the top counts on, it does not jump back a whole turn.
 //  - OnTimer: each period of a timer started with SetTimer, also while a nested modal runs.
 //  - OnDestroy: when the window is being destroyed after EndDialog; controls still exist.
 class Dialog {
@@ -132,6 +136,8 @@ protected:
     virtual void OnEditChange(int /*id*/) {}
     virtual void OnComboSelChange(int /*id*/) {}
     virtual void OnTreeSelChanged(int /*id*/) {}
+    virtual void OnButtonHeld(int /*id*/, bool /*down*/) {}
+    virtual void OnDialTurned(int /*id*/, int /*detents*/) {}
     virtual void OnTimer(uint32_t /*timerId*/) {}
     virtual void OnDestroy() {}
 

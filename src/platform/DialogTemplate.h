@@ -20,7 +20,10 @@ enum class ControlKind {
     Icon,     // static icon showing `resource`
     Picture,  // static picture showing bitmap `resource`
     Tree,     // tree view
+    Dial,     // round knob with kDialDetents notches a turn, turning on past the top
 };
+
+constexpr int kDialDetents = 24;
 
 // Style bits of a control template.
 namespace style {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDial>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@ bool TakesFocus(ControlKind kind) {
         case ControlKind::Check:
         case ControlKind::Radio:
         case ControlKind::Tree:
+        case ControlKind::Dial:
             return true;
         default:
             return false;
@@ -193,6 +195,16 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
                                   this);
         case ControlKind::Tree:
             return new TreeView(this);
+        case ControlKind::Dial: {
+            auto* dial = new QDial(this);
+            // A wrapping dial has its minimum and maximum on the same notch at the top.
+            dial->setRange(0, kDialDetents);
+            dial->setWrapping(true);
+            dial->setNotchesVisible(true);
+            dial->setPageStep(1);
+            dial->setAccessibleName(text);
+            return dial;
+        }
     }
     return new QWidget(this);
 }
@@ -209,11 +221,32 @@ void DialogWindow::Connect(Control& c) {
                     [this, id] { owner_.OnComboSelChange(id); });
             break;
         case ControlKind::Button:
+            connect(static_cast<QAbstractButton*>(c.widget), &QAbstractButton::pressed, this,
+                    [this, id] { owner_.OnButtonHeld(id, true); });
+            connect(static_cast<QAbstractButton*>(c.widget), &QAbstractButton::released, this,
+                    [this, id] { owner_.OnButtonHeld(id, false); });
+            [[fallthrough]];
         case ControlKind::Check:
         case ControlKind::Radio:
             connect(static_cast<QAbstractButton*>(c.widget), &QAbstractButton::clicked, this,
                     [this, id] { owner_.OnClicked(id); });
             break;
+        case ControlKind::Dial: {
+            auto* dial = static_cast<QDial*>(c.widget);
+            // The shortest way round from the last notch: a turn past the top goes on.
+            connect(dial, &QDial::valueChanged, this,
+                    [this, id, last = dial->value()](int value) mutable {
+                        int step = (value - last + kDialDetents) % kDialDetents;
+                        if (step > kDialDetents / 2) {
+                            step -= kDialDetents;
+                        }
+                        last = value;
+                        if (step != 0) {
+                            owner_.OnDialTurned(id, step);
+                        }
+                    });
+            break;
+        }
         case ControlKind::Tree:
             connect(static_cast<TreeView*>(c.widget), &QTreeWidget::currentItemChanged, this,
                     [this, id] { owner_.OnTreeSelChanged(id); });

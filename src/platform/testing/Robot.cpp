@@ -1,5 +1,7 @@
 #include "platform/testing/Robot.h"
 
+#include <cstdlib>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,6 +82,29 @@ void Robot::ClearEdit(Dialog& dlg, int id) {
 void Robot::Click(Dialog& dlg, int id) {
     if (QWidget* w = ReachableButton(dlg, id)) {
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+}
+
+void Robot::Hold(Dialog& dlg, int id) {
+    if (QWidget* w = Reachable(dlg, id, ControlKind::Button)) {
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+}
+
+void Robot::Release(Dialog& dlg, int id) {
+    if (QWidget* w = Reachable(dlg, id, ControlKind::Button)) {
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+}
+
+void Robot::TurnDial(Dialog& dlg, int id, int detents) {
+    QWidget* dial = Reachable(dlg, id, ControlKind::Dial);
+    if (dial == nullptr || !dial->isEnabled()) {
+        return;
+    }
+    FocusOn(dial);
+    for (int i = 0; i < std::abs(detents); ++i) {
+        QTest::keyClick(dial, detents > 0 ? Qt::Key_Up : Qt::Key_Down);
     }
 }
 

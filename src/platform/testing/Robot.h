@@ -17,6 +17,12 @@ public:
     static void ClearEdit(Dialog& dlg, int id);
     // Clicks a push button, check box or radio button with the mouse.
     static void Click(Dialog& dlg, int id);
+    // Presses a push button down with the mouse and keeps it down; Release lets it go (the
+    // click follows then, as from a real mouse).
+    static void Hold(Dialog& dlg, int id);
+    static void Release(Dialog& dlg, int id);
+    // Turns a dial by `detents` notches with the arrow keys (negative: anticlockwise).
+    static void TurnDial(Dialog& dlg, int id, int detents);
     // Opens the combo box's list and picks item `index` as a user does.
     static void PickComboItem(Dialog& dlg, int id, int index);
     // Clicks the tree item.

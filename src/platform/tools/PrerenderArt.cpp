@@ -137,6 +137,7 @@ std::string LayoutHeader(const pf::DialogTemplate& tmpl) {
                 break;
             case pf::ControlKind::Icon:
             case pf::ControlKind::Picture:
+            case pf::ControlKind::Dial:  // the start window has none
                 continue;
         }
         const QRect r = units.ControlRect(c);
