@@ -8,11 +8,13 @@
 #include "app/AppModeWindows.h"
 #include "app/AppScope.h"
 #include "app/ConsolePrompts.h"
+#include "app/MachineAccess.h"
 #include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
 #include "cli/DriverCheck.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
+#include "machine/MachinePanel.h"
 #include "platform/App.h"
 #include "platform/Dialog.h"
 #include "platform/Disk.h"
@@ -40,6 +42,9 @@ constexpr const char* kStartShot = "start.png";
 // The scope is shown beside Basic Operation with a captured S-curve move of its axis.
 constexpr int kScopeShotButton = 1001;
 constexpr const char* kScopeShot = "scope.png";
+// The Machine panel is shown beside the Basic Operation window.
+constexpr int kMachineShotButton = 1001;
+constexpr const char* kMachineShot = "machine.png";
 
 fs::path ExecutableFolder() {
     std::error_code ec;
@@ -107,6 +112,10 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             options.version = true;
             continue;
         }
+        if (arg == "--machine") {
+            options.machine = true;
+            continue;
+        }
         if (arg == "--exit-when-shown") {
             options.exitWhenShown = true;
             continue;
@@ -154,6 +163,9 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --check-driver PATH  load a driver library, resolve every entry, ask it (scan,\n"
         << "                     card information, ranges, counters, status; never a move\n"
         << "                     or a setting) and print what it answers; exit 0 or 1\n"
+        << "  --machine          open the Machine panel with the start window (also F10\n"
+        << "                     in any window): switches, alarms, emergency stop,\n"
+        << "                     handwheel and servo lag of the simulated modules\n"
         << "  --version          print the program's version\n"
         << "  --help             show this text\n"
         << "  Qt's own options (-platform linuxfb|eglfs|vnc:port=5900, -display, -style, ...\n"
@@ -216,6 +228,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
     AppScope scope(*driver, false);
+    MachineAccess machine(*driver);
     pf::RunInNextModal([&](pf::Dialog& start) {
         pf::ProcessEvents();
         save(start, kStartShot);
@@ -228,6 +241,12 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
                     save(scope.Window(), kScopeShot);
                     scope.Window().Close();
                 }
+                if (machine.Panel() != nullptr && shot.button == kMachineShotButton &&
+                    machine.Panel()->Open()) {
+                    pf::ProcessEventsFor(250);
+                    save(*machine.Panel(), kMachineShot);
+                    machine.Panel()->Close();
+                }
                 mode.EndDialog(pf::IDCANCEL);
             });
             start.SendClick(shot.button);
@@ -235,7 +254,8 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         start.EndDialog(pf::IDCANCEL);
     });
     app.InitInstance();
-    const int expected = 2 + static_cast<int>(std::size(kModeShots));
+    const int expected =
+        2 + static_cast<int>(std::size(kModeShots)) + (machine.Panel() != nullptr ? 1 : 0);
     if (saved != expected) {
         err << kProgram << ": " << saved << " of " << expected << " windows were saved\n";
     }
@@ -290,6 +310,15 @@ int Launcher::Main(int argc, char** argv) {
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
     AppScope scope(*driver, options->scope);
+    MachineAccess machine(*driver);
+    if (options->machine) {
+        if (machine.Panel() == nullptr) {
+            std::cerr << kProgram << ": the driver library " << driverPath
+                      << " has no simulated machine; --machine is ignored\n";
+        } else {
+            machine.OpenWithFirstWindow();
+        }
+    }
     if (options->exitWhenShown)
         pf::RunInNextModal(ReportShownAndClose);
     app.InitInstance();

@@ -22,6 +22,7 @@ public:
         bool version = false;
         std::string checkDriverPath{};           // set: check this driver library and exit
         std::vector<std::string> toolkitArgs{};  // Qt's own options, in the order given
+        bool machine = false;                    // open the Machine panel with the start window
     };
 
     // The options of `args` (without the program name); nothing, and `error` set, when they

@@ -49,13 +49,20 @@ TEST(Launcher, ParsesItsOptions) {
         EXPECT_EQ(options->driverPath, c.options.driverPath) << what;
         EXPECT_EQ(options->diskFolder, c.options.diskFolder) << what;
         EXPECT_EQ(options->screenshotFolder, c.options.screenshotFolder) << what;
+        EXPECT_FALSE(options->machine) << what;
     }
+    std::string error;
+    const auto machine = Launcher::Parse({"--machine", "--disk", "/d"}, error);
+    ASSERT_TRUE(machine.has_value()) << error;
+    EXPECT_TRUE(machine->machine);
+    EXPECT_EQ(machine->diskFolder, "/d");
 }
 
 TEST(Launcher, UsageNamesEveryOption) {
     std::ostringstream out;
     Launcher::PrintUsage(out);
-    for (const char* option : {"--driver PATH", "--disk DIR", "--screenshot DIR", "--help"}) {
+    for (const char* option :
+         {"--driver PATH", "--disk DIR", "--screenshot DIR", "--machine", "F10", "--help"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }
@@ -80,7 +87,7 @@ TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
               std::string::npos)
         << err.str();
     for (const char* file : {"start.png", "configuration.png", "basic-operation.png",
-                             "interpolation.png", "scope.png"}) {
+                             "interpolation.png", "scope.png", "machine.png"}) {
         const fs::path png = folder / "new" / file;
         ASSERT_TRUE(fs::exists(png)) << file;
         EXPECT_GT(fs::file_size(png), 1000u) << file;

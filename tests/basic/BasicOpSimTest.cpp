@@ -1,79 +1,12 @@
 // The Basic Operation window over the in-process simulator, in virtual time: moves run to
 // their end and the status timer sees why they ended.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-
-#include "basic/BasicOpDialog.h"
-#include "core/MainDialog.h"
-#include "core/PavoApp.h"
+#include "BasicOpSimFixture.h"
 #include "platform/testing/Robot.h"
-#include "platform/testing/VirtualTime.h"
-#include "support/ManualClock.h"
-#include "support/PromptsRecorder.h"
-#include "support/SimHarness.h"
 
 namespace pavo::test {
 namespace {
 
 using D = BasicOpDialog;
-
-class BasicOpSim : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sim.Attach();
-        int16_t count = 0;
-        ASSERT_EQ(sim.Driver().kv4mx_scan(&count, 0), 0);
-        ASSERT_EQ(count, 2);
-        ASSERT_EQ(sim.Driver().kv4mx_open_all(), 0);
-        app = std::make_unique<PavoApp>(sim.Driver(), nullptr);
-        main = std::make_unique<MainDialog>(count, sim.Driver(), nullptr);
-        app->SetMainWnd(main.get());
-    }
-    void TearDown() override {
-        dlg.reset();
-        main.reset();
-        app.reset();
-    }
-
-    MotionParams& TableParams() { return main->Table().Record(1).motion[0]; }
-
-    void Run(const std::function<void(D&)>& act) {
-        dlg = std::make_unique<D>(1, 1);
-        pf::RunInNextModal([&](pf::Dialog&) {
-            act(*dlg);
-            dlg->EndDialog(pf::IDCANCEL);
-        });
-        dlg->DoModal();
-    }
-
-    // Lets the status timer tick until the window has seen the end of the move; the time
-    // it took in milliseconds, or -1 when it did not end within `limitMs`.
-    int64_t RunUntilIdle(D& d, int64_t limitMs) {
-        for (int64_t t = 0; t <= limitMs; t += D::kStatusTimerMs) {
-            if (d.m_Params.moving == 0)
-                return t;
-            clock.Advance(D::kStatusTimerMs);
-        }
-        return -1;
-    }
-
-    std::string Pane(int pane) const { return dlg->m_StatusBar.GetPaneText(pane); }
-
-    void ExpectStartButtons(D& d, bool enabled) {
-        EXPECT_EQ(d.IsItemEnabled(D::kButtonForward), enabled);
-        EXPECT_EQ(d.IsItemEnabled(D::kButtonReverse), enabled);
-        EXPECT_EQ(d.IsItemEnabled(D::kButtonHome), enabled);
-    }
-
-    ManualClock clock;
-    PromptsRecorder prompts;
-    SimHarness sim;
-    std::unique_ptr<PavoApp> app;
-    std::unique_ptr<MainDialog> main;
-    std::unique_ptr<D> dlg;
-};
 
 TEST_F(BasicOpSim, TProfileMoveRunsToItsEnd) {
     TableParams().outputPulses = 20000;  // SV 10000, V 50000, A 80000: well under a second

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace pavo {
+
+class MotionDriver;
+class MachinePanel;
+
+// How the user reaches the Machine panel: F10 in any window, or opened with the start window
+// (--machine). Only a driver with a simulated machine has one; with any other, F10 does
+// nothing. The handler goes with this object.
+class MachineAccess {
+public:
+    explicit MachineAccess(MotionDriver& driver);
+    ~MachineAccess();
+    MachineAccess(const MachineAccess&) = delete;
+    MachineAccess& operator=(const MachineAccess&) = delete;
+
+    static constexpr int kKey = 10;  // F10
+
+    // Null when the driver has no simulated machine.
+    MachinePanel* Panel() const { return panel_.get(); }
+    // Opens the panel as soon as the first dialog (the start window) is shown.
+    void OpenWithFirstWindow();
+
+private:
+    std::unique_ptr<MachinePanel> panel_;
+    uint64_t watch_ = 0;
+};
+
+}  // namespace pavo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "machine/EmergencyButton.h"
+#include "platform/StatusBar.h"
+#include "platform/ToolWindow.h"
+
+namespace pavo {
+
+class MotionDriver;
+class SimulatedMachine;
+
+// The simulated machine under the user's hand, beside the mode windows: for the module the
+// active window works on, each axis's machine position and following error, buttons that hold
+// a limit, near-home or home switch while pressed, ALM and INP forced on, the servo's lag;
+// the module's handwheel and its emergency stop. Only for a driver with a simulated machine.
+class MachinePanel : public pf::ToolWindow {
+public:
+    static constexpr int kTemplate = 180;
+    static constexpr int kModuleLabel = 1801;
+    // Axis a's row: kRow + 10 * a + one of the offsets below.
+    static constexpr int kRow = 1810;
+    static constexpr int kPosition = 1, kFollowing = 2, kLimitMinus = 3, kNearHome = 4, kHome = 5,
+                         kLimitPlus = 6, kAlarm = 7, kInPosition = 8, kLag = 9;
+    static constexpr int kDial = 1850;
+    static constexpr int kTurnFirst = 1851;  // -100, -10, -1, +1, +10, +100
+    static constexpr int kEmergency = 1860;
+    static constexpr uint32_t kTimerId = 1, kTimerMs = 100;
+
+    // `driver.Machine()` must not be null.
+    explicit MachinePanel(MotionDriver& driver);
+    ~MachinePanel() override;
+
+    // The slot of the module shown.
+    uint8_t Slot() const { return slot_; }
+    // The status bar's message pane.
+    std::string StatusText() const { return status_.GetPaneText(2); }
+
+protected:
+    bool OnInitDialog() override;
+    void OnClicked(int id) override;
+    void OnButtonHeld(int id, bool down) override;
+    void OnDialTurned(int id, int detents) override;
+    void OnTimer(uint32_t timerId) override;
+    void OnOwnerChanged(pf::Dialog* owner) override;
+    void OnDestroy() override;
+
+private:
+    // The module the owner works on, or the one shown when the owner names none.
+    uint8_t SlotOfOwner() const;
+    void ShowModule(uint8_t slot);
+    void Refresh();
+    void ReleaseHeld();
+    void Turn(int detents);
+    void SetLag(int axis);
+    // Shows a failed result in the status bar; true when it succeeded.
+    bool Check(int16_t result, std::string_view operation);
+    void SetText(int id, const std::string& text);
+
+    MotionDriver& driver_;
+    SimulatedMachine& machine_;
+    EmergencyButton emergency_{"EMG"};
+    pf::StatusBar status_;
+    uint8_t slot_ = 0;
+    bool hasModule_ = false;          // a module was shown: keep it while the owner names none
+    std::array<uint16_t, 4> held_{};  // inputs held by a pressed button, per axis
+};
+
+}  // namespace pavo
