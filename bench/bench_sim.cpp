@@ -70,6 +70,33 @@ void BM_Poll32MovingAxesEvery100ms(benchmark::State& state) {
 }
 BENCHMARK(BM_Poll32MovingAxesEvery100ms)->Unit(benchmark::kMicrosecond);
 
+// The first call after a day without calls, with eight axes of the built-in controller moving
+// (slow velocity moves, and their servos lag): the modules catch up on the whole day in it.
+// Budget: a few milliseconds.
+void BM_FirstCallAfterADayWithEightAxesMoving(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        pavo::SimHarness sim;
+        auto& d = sim.Driver();
+        int16_t count = 0;
+        d.kv4mx_scan(&count, 0);
+        d.kv4mx_open_all();
+        for (uint8_t slot : {1, 3}) {
+            for (uint16_t axis : {1, 2, 4, 8}) {
+                d.kv4mx_servo_on(slot, axis, 1, 1);
+                d.kv4mx_velocity_move(slot, axis, 1, 10, 125, axis & 5 ? 1 : 0);
+            }
+        }
+        sim.AdvanceMs(86400000);
+        int32_t value = 0;
+        state.ResumeTiming();
+        d.kv4mx_get_cmdcounter(1, 1, &value);
+        d.kv4mx_get_cmdcounter(3, 1, &value);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_FirstCallAfterADayWithEightAxesMoving)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -73,8 +73,159 @@ void Module::AdvanceTo(int64_t step) {
             step_ = step;
             return;
         }
-        ++step_;
-        Step();
+        // Stretches in which nothing happens but pulses go in one closed-form leap, so a long
+        // gap between calls costs no more than the events within it.
+        int64_t plain = 1;
+        if (int64_t k = QuietSteps(step - step_, plain); k >= 2) {
+            Leap(k);
+            step_ += k;
+            continue;
+        }
+        // Up to the next event (or a lagging servo's memory of it), steps as usual.
+        for (; plain > 0 && step_ < step; --plain) {
+            ++step_;
+            Step();
+        }
+    }
+}
+
+// Steps from now, at most `limit`, in which no drive meets a switch, a sensor, its end or a
+// new stage, nothing waits on a changing input, and (for a lagging servo) the last of them
+// still lies a full lag memory before such an event, so that it is stepped as usual.
+// `plain`: the steps that may run as usual before it is worth asking again.
+int64_t Module::QuietSteps(int64_t limit, int64_t& plain) const {
+    plain = 1;
+    if (ModuleStopBits() != 0) {
+        return 0;
+    }
+    int64_t quiet = limit;  // steps before the first event, lag memory aside
+    const int64_t stepUs = kStepNs / 1000;
+    int64_t k = limit;
+    int64_t groupMemory = 0;
+    for (const auto& a : axes_) {
+        if (a.waitInp && (a.InpActive() || !a.follow.Settled())) {
+            return 0;
+        }
+        if (a.mpgPending != 0 && !a.Moving()) {
+            return 0;
+        }
+        const int64_t memory = a.follow.TimeConstantUs() > 0 ? a.follow.MemorySteps(stepUs) : 0;
+        if ((a.drive == DriveKind::Single || a.drive == DriveKind::Home) && !a.waitInp) {
+            int64_t q = QuietSingleSteps(a, limit);
+            quiet = std::min(quiet, q);
+            k = std::min(k, q - memory);
+        } else if (a.drive == DriveKind::Interp) {
+            groupMemory = std::max(groupMemory, memory);
+        }
+    }
+    if (group_.active) {
+        int64_t q = QuietGroupSteps(limit);
+        quiet = std::min(quiet, q);
+        k = std::min(k, q - groupMemory);
+    }
+    plain = std::max<int64_t>(1, quiet);
+    return k;
+}
+
+int64_t Module::QuietSingleSteps(const Axis& a, int64_t limit) const {
+    if (a.pendingPulses >= 0 || !a.profile.Running()) {
+        return 0;
+    }
+    if (int64_t end = a.profile.StepsToEnd(); end >= 0) {
+        limit = std::min(limit, end - 1);
+    }
+    if (limit < 2) {
+        return 0;
+    }
+    auto pulses = [&](int64_t k) { return a.profile.DistanceAfter(k) / kPulseUnit - a.pulsesOut; };
+    Event e = FindEvent(a, a.direction, pulses(limit), a.drive == DriveKind::Home);
+    if (e.at == 0) {
+        return limit;
+    }
+    int64_t lo = 0, hi = limit;  // the event's pulse is out after hi steps, not after lo
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (pulses(mid) < e.at ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+int64_t Module::QuietGroupSteps(int64_t limit) const {
+    const Path& p = group_.path;
+    const Axis& m = axes_[static_cast<size_t>(p.axes[0])];
+    if (int64_t end = m.profile.StepsToEnd(); end >= 0) {
+        limit = std::min(limit, end - 1);
+    }
+    // The last step before the distance reaches s.
+    auto before = [&](int64_t s, int64_t hi) {
+        int64_t lo = 0;
+        if (m.profile.DistanceAfter(hi) < s) {
+            return hi;
+        }
+        while (hi - lo > 1) {
+            int64_t mid = lo + (hi - lo) / 2;
+            (m.profile.DistanceAfter(mid) < s ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    if (p.arc && limit >= 2) {
+        // Each axis of an arc runs one way only within a quarter turn: leap to its end at most.
+        const double quarter = std::numbers::pi / 2, target = double(m.profile.Target());
+        double theta = group_.theta0 + group_.sweep * double(m.profile.Distance()) / target;
+        double next = group_.sweep > 0 ? (std::floor(theta / quarter) + 1) * quarter
+                                       : (std::ceil(theta / quarter) - 1) * quarter;
+        double f = (next - group_.theta0) / group_.sweep;
+        if (f < 1) {
+            limit = std::min(limit, before(static_cast<int64_t>(f * target), limit));
+        }
+    }
+    if (limit < 2) {
+        return 0;
+    }
+    auto meets = [&](int64_t k) {
+        std::array<int64_t, 3> point = PathPoint(m.profile.DistanceAfter(k));
+        for (int j = 0; j < p.count; ++j) {
+            auto js = static_cast<size_t>(j);
+            int64_t delta = point[js] - group_.done[js];
+            const Axis& a = axes_[static_cast<size_t>(p.axes[js])];
+            if (delta != 0 && FindEvent(a, delta > 0 ? 1 : -1, std::llabs(delta), false).at != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!meets(limit)) {
+        return limit;
+    }
+    int64_t lo = 0, hi = limit;
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (meets(mid) ? hi : lo) = mid;
+    }
+    return lo;
+}
+
+// Runs k quiet steps at once.
+void Module::Leap(int64_t k) {
+    if (group_.active) {
+        Path& p = group_.path;
+        Axis& m = axes_[static_cast<size_t>(p.axes[0])];
+        m.profile.Step(k);
+        std::array<int64_t, 3> point = PathPoint(m.profile.Distance());
+        for (int j = 0; j < p.count; ++j) {
+            auto js = static_cast<size_t>(j);
+            int64_t delta = point[js] - group_.done[js];
+            Output(axes_[static_cast<size_t>(p.axes[js])], delta > 0 ? 1 : -1, std::llabs(delta));
+            group_.done[js] = point[js];
+        }
+        ReportShares();
+    }
+    for (auto& a : axes_) {
+        if ((a.drive == DriveKind::Single || a.drive == DriveKind::Home) && !a.waitInp) {
+            a.profile.Step(k);
+            Output(a, a.direction, a.profile.Distance() / kPulseUnit - a.pulsesOut);
+        }
+        a.follow.Advance(k, kStepNs / 1000);
     }
 }
 
@@ -589,10 +740,16 @@ void Module::StepGroup() {
         EndGroup(reached ? finish::FixedPulse : finish::StopCommand);
         return;
     }
+    ReportShares();
+}
+
+// Each axis's share of the vector speed and acceleration.
+void Module::ReportShares() {
+    const Path& p = group_.path;
+    const Axis& m = axes_[static_cast<size_t>(p.axes[0])];
     double fraction = m.profile.Target() > 0 ? static_cast<double>(m.profile.Distance()) /
                                                    static_cast<double>(m.profile.Target())
                                              : 1.0;
-    // Each axis's share of the vector speed and acceleration.
     double v = m.profile.SpeedPps(), acc = m.profile.AccPps2();
     for (int j = 0; j < p.count; ++j) {
         double share;

@@ -64,6 +64,11 @@ private:
     void StepDrives();
     void StepSingle(int index);
     void StepGroup();
+    void ReportShares();
+    int64_t QuietSteps(int64_t limit, int64_t& plain) const;
+    int64_t QuietSingleSteps(const Axis& a, int64_t limit) const;
+    int64_t QuietGroupSteps(int64_t limit) const;
+    void Leap(int64_t k);
     // Gives out up to n pulses in `direction`; returns the count given before the first
     // event (limit, software limit, homing sensor) and describes the event.
     struct Event {

@@ -16,6 +16,12 @@ public:
     void Command(int64_t pulses) { pending_ += pulses; }
     // Ends a step of `stepUs`: the motor moves toward the command.
     void Step(int64_t stepUs);
+    // Ends `steps` steps at once, as if the pulses commanded since the last step came evenly
+    // spread over them; exact for a motor at rest, and the lag forgets all but its last ten
+    // time constants.
+    void Advance(int64_t steps, int64_t stepUs);
+    // Steps after which what came before is forgotten to within e^-10.
+    int64_t MemorySteps(int64_t stepUs) const { return 10 * tauUs_ / stepUs + 1; }
 
     // Command minus motor, in machine pulses.
     double Error() const { return error_; }
