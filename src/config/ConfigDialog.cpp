@@ -260,9 +260,12 @@ void ConfigDialog::ApplyEnableRules() {
     EnableItem(kSoftLimitPlus, softLimit);
     EnableItem(kSoftLimitMinus, softLimit);
     EnableItem(kSoftLimitSource, softLimit);
-    EnableItem(kSoftLimitEnable, (m_AxisCfg.intFactorMask & kComparatorBits) == 0);
+    // The software limit and the comparator interrupts exclude each other, but a box that is
+    // ticked stays usable: both can end up on (a box ticked before the next pass, a loaded
+    // file), and the user must always be able to switch either off again.
+    EnableItem(kSoftLimitEnable, (m_AxisCfg.intFactorMask & kComparatorBits) == 0 || softLimit);
     for (int id : kComparatorChecks)
-        EnableItem(id, m_AxisCfg.softLimitEnable == 0);
+        EnableItem(id, !softLimit || m_AxisCfg.*FindCheck(id)->field == 1);
     EnableItem(kFilterDelay, m_AxisCfg.filterMask != 0);
     EnableItem(kAlarmLogic, m_AxisCfg.alarmEnable != 0);
     EnableItem(kInpLogic, m_AxisCfg.inpEnable != 0);

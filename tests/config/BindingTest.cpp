@@ -77,6 +77,18 @@ TEST_F(ConfigWindowTest, SoftLimitAndComparatorBoxesExcludeEachOther) {
     });
 }
 
+TEST_F(ConfigWindowTest, LimitTickedAfterAComparatorBoxCanStillBeSwitchedOff) {
+    ConfigDialog dlg(1, 1);
+    Run(dlg, [&](ConfigDialog& d) {
+        // The comparator box runs no pass, so the limit's box can still be ticked.
+        pf::Robot::Click(d, D::kIntPosGeCompMinus);
+        pf::Robot::Click(d, D::kSoftLimitEnable);
+        EXPECT_EQ(d.m_AxisCfg.softLimitEnable, 1);
+        EXPECT_EQ(d.m_AxisCfg.intPosGeCompMinus, 1);
+        ExpectBothCanBeSwitchedOff(d);
+    });
+}
+
 TEST_F(ConfigWindowTest, UncheckingEveryFilterDisablesTheDelayButKeepsIt) {
     ConfigDialog dlg(1, 1);
     Run(dlg, [&](ConfigDialog& d) {

@@ -146,6 +146,26 @@ TEST_F(ConfigWindowTest, LoadOfANonMatchingFileReportsItAndShowsTheTableAgain) {
     EXPECT_EQ(Stored(1, 1).limitLogic, 0);
 }
 
+TEST_F(ConfigWindowTest, LoadTurningTheLimitOnBesideAComparatorFactorLeavesBothSwitchable) {
+    // The interrupt factors are not in the file: the comparator factor the axis has stays.
+    SetStored(1, 1, [](AxisSettings& s) {
+        s.intPosGeCompMinus = 1;
+        s.intFactorMask = int_bit::PosGeCompMinus;
+    });
+    auto bytes = FileWithModules({1, 3});
+    bytes[AxisByte(1, 0, 6)] = 1;  // software limit on
+    const auto path = disk_.Root() / "limit.bin";
+    WriteAll(path, bytes);
+    ConfigDialog dlg(1, 1);
+    Run(dlg, [&](ConfigDialog& d) {
+        prompts_.QueueFileAnswer(path.string());
+        pf::Robot::Click(d, D::kLoadConfig);
+        EXPECT_EQ(d.m_AxisCfg.softLimitEnable, 1);
+        EXPECT_EQ(d.m_AxisCfg.intPosGeCompMinus, 1);
+        ExpectBothCanBeSwitchedOff(d);
+    });
+}
+
 TEST_F(ConfigWindowTest, LoadShowsTheLoadedSettingsAndDropsUnsavedChanges) {
     auto bytes = FileWithModules({1, 3});
     bytes[AxisByte(1, 0, 3)] = 1;     // homeLogic High

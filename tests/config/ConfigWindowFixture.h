@@ -11,6 +11,7 @@
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
 #include "platform/Disk.h"
+#include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
@@ -109,5 +110,25 @@ protected:
     MainDialog main_;
     ScratchDisk disk_;
 };
+
+// Both the software limit and a comparator interrupt on: each ticked box stays usable, so
+// the user can always switch either off; the boxes that are off stay excluded.
+inline void ExpectBothCanBeSwitchedOff(ConfigDialog& d) {
+    EXPECT_TRUE(d.IsItemEnabled(ConfigDialog::kSoftLimitEnable));
+    EXPECT_TRUE(d.IsItemEnabled(ConfigDialog::kIntPosGeCompMinus));
+    for (int id : {ConfigDialog::kIntPosLtCompMinus, ConfigDialog::kIntPosLtCompPlus,
+                   ConfigDialog::kIntPosGeCompPlus})
+        EXPECT_FALSE(d.IsItemEnabled(id)) << id;
+
+    pf::Robot::Click(d, ConfigDialog::kSoftLimitEnable);
+    EXPECT_EQ(d.m_AxisCfg.softLimitEnable, 0);
+    EXPECT_FALSE(d.IsItemEnabled(ConfigDialog::kSoftLimitEnable))
+        << "excluded again by the comparator";
+    pf::Robot::Click(d, ConfigDialog::kIntPosGeCompMinus);
+    EXPECT_EQ(d.m_AxisCfg.intPosGeCompMinus, 0);
+    EXPECT_EQ(d.m_AxisCfg.intFactorMask, 0);
+    pf::Robot::Click(d, ConfigDialog::kFilterIndex);  // the next pass
+    EXPECT_TRUE(d.IsItemEnabled(ConfigDialog::kSoftLimitEnable));
+}
 
 }  // namespace pavo::test
