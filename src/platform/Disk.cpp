@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,13 @@ std::string InUseText(std::string_view path) {
     std::string text = "\"";
     text.append(path);
     text.append("\" is in use");
+    return text;
+}
+
+std::string NotRegularText(std::string_view path) {
+    std::string text = "\"";
+    text.append(path);
+    text.append("\" is not a regular file");
     return text;
 }
 
@@ -191,10 +199,22 @@ bool File::OpenExisting(std::string_view path) {
     if (!mapped) {
         return false;
     }
-    const int fd = ::open(mapped->c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so a named pipe or a device cannot hold the window; only a
+    // regular file is kept.
+    const int fd = ::open(mapped->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error_ = ErrnoText("cannot open", path);
         return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error_ = NotRegularText(path);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error_ = InUseText(path);

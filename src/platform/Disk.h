@@ -42,7 +42,8 @@ public:
     // Creates the file anew for writing (an existing file is replaced); creates missing
     // folders below the disk root for a controller path.
     bool CreateNew(std::string_view path);
-    // Opens an existing file for reading.
+    // Opens an existing regular file for reading; anything else (a folder, a named pipe, a
+    // device) is refused at once, without waiting for it.
     bool OpenExisting(std::string_view path);
     // Reads up to `size` bytes; `got` receives the count read. False on an I/O error.
     bool Read(void* buffer, std::size_t size, std::size_t* got);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/Disk.h"
 #include "platform/testing/VirtualTime.h"
 #include "support/ManualClock.h"
+#include "support/NamedPipe.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
 #include "support/ScratchDisk.h"
@@ -215,6 +217,15 @@ TEST_F(ChainTest, DefaultConfigurationIsLoadedWhenTheStartWindowOpens) {
         std::ofstream(file, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
+    // Something at the default path that is not a regular file is no configuration file: the
+    // start neither waits on it nor loads anything.
+    std::optional<test::NamedPipe> pipe;
+    const auto makeFolder = [&] { fs::create_directories(disk.DefaultConfigFile()); };
+    const auto makePipe = [&] {
+        fs::create_directories(disk.DefaultConfigFile().parent_path());
+        pipe.emplace(disk.DefaultConfigFile());
+        ASSERT_TRUE(pipe->Created());
+    };
     struct Case {
         const char* what;
         std::function<void()> prepare;
@@ -226,8 +237,11 @@ TEST_F(ChainTest, DefaultConfigurationIsLoadedWhenTheStartWindowOpens) {
         {"no file", [] {}, 0, 0, 0},
         {"matching file", [&] { writeDefault(1, 1, 4); }, 0, 4, 8},
         {"file without slot 3", [&] { writeDefault(1, 0, 4); }, 1, 0, 0},
+        {"a folder", makeFolder, 0, 0, 0},
+        {"a named pipe", makePipe, 0, 0, 0},
     };
     for (const Case& c : cases) {
+        pipe.reset();
         disk.Wipe();
         c.prepare();
         prompts.Clear();
@@ -237,6 +251,9 @@ TEST_F(ChainTest, DefaultConfigurationIsLoadedWhenTheStartWindowOpens) {
         });
         EXPECT_EQ(prompts.Messages().size(), c.messages) << c.what;
         EXPECT_EQ(driver.CallsTo("kv4mx_set_pulse_mode").size(), c.applies) << c.what;
+        if (pipe) {
+            EXPECT_FALSE(pipe->ReleasedAReader()) << "the start waited for a writer";
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CardTable.h"
+#include "support/NamedPipe.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
 
@@ -298,6 +299,21 @@ TEST_F(ConfigFileTest, FailedLoadLeavesTheTableAndTheModulesAlone) {
         EXPECT_EQ(table.Record(1).axes[0].pulseMode, 4) << c.what;
         EXPECT_EQ(table.Record(1).axes[0].softLimitPlus, before.axes[0].softLimitPlus) << c.what;
     }
+}
+
+TEST_F(ConfigFileTest, LoadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    fs::create_directories(file);
+    ConfigFile::Load(table, file);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Open the Configuration file failed"});
+    fs::remove(file);
+
+    prompts.Clear();
+    test::NamedPipe pipe(file);
+    ASSERT_TRUE(pipe.Created());
+    ConfigFile::Load(table, file);
+    EXPECT_FALSE(pipe.ReleasedAReader()) << "the load waited for a writer";
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Open the Configuration file failed"});
+    EXPECT_EQ(ApplyCalls(), 0u);
 }
 
 TEST_F(ConfigFileTest, BytesBeyond928AreIgnored) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Disk.h"
+#include "support/NamedPipe.h"
 
 namespace pavo {
 namespace {
@@ -113,6 +114,18 @@ TEST_F(DiskTest, MissingFilesAndClosedFilesFailWithAReason) {
     EXPECT_EQ(got, 0u);
     EXPECT_FALSE(file.Write(buffer, sizeof buffer));
     EXPECT_FALSE(file.Sync());
+}
+
+TEST_F(DiskTest, OnlyRegularFilesOpenAndTheRestIsRefusedAtOnce) {
+    fs::create_directories(root_ / "folder.bin");
+    test::NamedPipe pipe(root_ / "pipe.bin");
+    ASSERT_TRUE(pipe.Created());
+    for (const char* path : {"\\folder.bin", "\\pipe.bin"}) {
+        pf::File file;
+        EXPECT_FALSE(file.OpenExisting(path)) << path;
+        EXPECT_NE(file.LastError().find("not a regular file"), std::string::npos) << path;
+    }
+    EXPECT_FALSE(pipe.ReleasedAReader()) << "the open waited for a writer";
 }
 
 TEST_F(DiskTest, RenameReplacesTheTargetInOneStep) {
