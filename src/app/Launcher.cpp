@@ -81,6 +81,24 @@ bool SaveScopeShot(AppScope& scope, pf::Dialog& mode, MotionDriver& driver) {
     return window.Frozen();
 }
 
+// Opens the Machine panel with axis X of its module cruising under the lagging servo, so the
+// picture shows a machine position and a following error; the axis is stopped before saving.
+bool ShowMachineAtWork(MachinePanel& panel, MotionDriver& driver) {
+    if (!panel.Open()) {
+        return false;
+    }
+    const uint8_t slot = panel.Slot();
+    constexpr uint16_t kX = 1;
+    const bool moving = driver.kv4mx_servo_on(slot, kX, 1, 0) == 0 &&
+                        driver.kv4mx_velocity_move(slot, kX, 1000, 50000, 5000000, 1) == 0;
+    pf::ProcessEventsFor(350);
+    if (moving) {
+        driver.kv4mx_stop_move(slot, kX, 39);
+        driver.kv4mx_servo_on(slot, kX, 0, 0);
+    }
+    return true;
+}
+
 // --exit-when-shown: the start window is on screen (its first paint done); say when, and close.
 void ReportShownAndClose(pf::Dialog& start) {
     pf::ProcessEvents();
@@ -242,8 +260,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
                     scope.Window().Close();
                 }
                 if (machine.Panel() != nullptr && shot.button == kMachineShotButton &&
-                    machine.Panel()->Open()) {
-                    pf::ProcessEventsFor(250);
+                    ShowMachineAtWork(*machine.Panel(), *driver)) {
                     save(*machine.Panel(), kMachineShot);
                     machine.Panel()->Close();
                 }

@@ -111,6 +111,10 @@ bool MachinePanel::OnInitDialog() {
     const int rest = GetClientRect().Width() - result - operation;
     status_.SetPanes({result, operation, rest > 0 ? rest : 0});
     SetOwnerDraw(kEmergency, &emergency_);
+    // The lag fields' label is the column's heading; each is read with its axis.
+    for (int a = 0; a < 4; ++a) {
+        SetItemAccessibleName(RowId(a, kLag), std::string("Servo lag (ms) ") + "XYZU"[a]);
+    }
     ShowModule(SlotOfOwner());
     SetTimer(kTimerId, kTimerMs);
     return true;

@@ -172,6 +172,19 @@ void Dialog::ShowItem(int id, bool show) {
     }
 }
 
+void Dialog::SetItemAccessibleName(int id, std::string_view name) {
+    if (window_ != nullptr) {
+        if (DialogWindow::Control* c = window_->Find(id)) {
+            c->widget->setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        }
+    }
+}
+
+std::string Dialog::GetItemAccessibleName(int id) const {
+    const DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
+    return c != nullptr ? c->widget->accessibleName().toStdString() : std::string();
+}
+
 bool Dialog::IsItemVisible(int id) const {
     const DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
     return c != nullptr && !c->widget->isHidden();

@@ -74,6 +74,10 @@ public:
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool show);
     bool IsItemVisible(int id) const;
+    // The name assistive technology reads for a control that has no caption of its own (an
+    // edit whose label stands elsewhere); captioned controls are read by their caption.
+    void SetItemAccessibleName(int id, std::string_view name);
+    std::string GetItemAccessibleName(int id) const;
     Rect GetItemRect(int id) const;  // pixels, client coordinates
     void SetFocusItem(int id);
     int GetFocusItem() const;  // kNoId when no control has the focus

@@ -146,6 +146,9 @@ TEST_F(MachinePanelTest, ALaggingServoShowsItsFollowingErrorDuringACruise) {
     ASSERT_EQ(sim.Driver().kv4mx_servo_on(1, 1, 1, 1), 0);
     Run([&](D& d, P& p) {
         EXPECT_EQ(p.GetItemText(Row(0, P::kLag)), "2");  // the built-in servo
+        EXPECT_EQ(p.GetItemAccessibleName(Row(0, P::kLag)), "Servo lag (ms) X");
+        EXPECT_EQ(p.GetItemAccessibleName(Row(3, P::kLag)), "Servo lag (ms) U");
+        EXPECT_EQ(p.GetItemAccessibleName(P::kDial), "Handwheel");
         Robot::ClearEdit(p, Row(0, P::kLag));
         Robot::Type(p, Row(0, P::kLag), "5\n");
         EXPECT_TRUE(p.IsWindowOpen()) << "Enter in a lag field sets it, it does not close";
