@@ -137,7 +137,7 @@ int64_t Module::QuietSingleSteps(const Axis& a, int64_t limit) const {
     if (limit < 2) {
         return 0;
     }
-    auto pulses = [&](int64_t k) { return a.profile.DistanceAfter(k) / kPulseUnit - a.pulsesOut; };
+    auto pulses = [&](int64_t k) { return a.profile.PulsesAfter(k) - a.pulsesOut; };
     Event e = FindEvent(a, a.direction, pulses(limit), a.drive == DriveKind::Home);
     if (e.at == 0) {
         return limit;
@@ -223,7 +223,7 @@ void Module::Leap(int64_t k) {
     for (auto& a : axes_) {
         if ((a.drive == DriveKind::Single || a.drive == DriveKind::Home) && !a.waitInp) {
             a.profile.Step(k);
-            Output(a, a.direction, a.profile.Distance() / kPulseUnit - a.pulsesOut);
+            Output(a, a.direction, a.profile.Pulses() - a.pulsesOut);
         }
         a.follow.Advance(k, kStepNs / 1000);
     }
@@ -354,7 +354,7 @@ void Module::Output(Axis& a, int d, int64_t n) {
 void Module::StepSingle(int index) {
     Axis& a = axes_[static_cast<size_t>(index)];
     a.profile.Step();
-    int64_t n = a.profile.Distance() / kPulseUnit - a.pulsesOut;
+    int64_t n = a.profile.Pulses() - a.pulsesOut;
     const bool homing = a.drive == DriveKind::Home;
     while (n > 0 && a.Moving() && !a.waitInp) {
         if (a.pendingPulses >= 0) {

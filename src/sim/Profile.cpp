@@ -55,7 +55,7 @@ Profile::State Profile::Plan::At(double t) const {
 // --- Planning -----------------------------------------------------------------------------
 
 double Profile::LandTarget() const {
-    return static_cast<double>(spec_.target - spec_.offset - origin_) / kPulseUnit;
+    return static_cast<double>(spec_.target - spec_.offset - origin_.Units()) / kPulseUnit;
 }
 
 // Plans from the present speed v0 and acceleration a0, at the present distance.
@@ -224,10 +224,10 @@ void Profile::PlanStop(double v0, double a0) {
 
 void Profile::Start(const ProfileSpec& spec) {
     spec_ = spec;
-    s_ = 0;
+    s_ = Pos{};
     lastDv_ = 0;
     reached_ = false;
-    origin_ = 0;
+    origin_ = Pos{};
     t_ = 0;
     if (spec.fixed && spec.target <= 0) {
         End(true);
@@ -244,43 +244,71 @@ Profile::State Profile::Sample(int64_t steps) const {
     return plan_.At(static_cast<double>(t_ + steps) * kDt);
 }
 
-int64_t Profile::Step(int64_t steps) {
-    if (phase_ == Phase::Idle || steps <= 0) {
-        return 0;
+// The place `rel` pulses past the plan's origin, never behind the present one.
+Profile::Pos Profile::Locate(double rel) const {
+    double whole = std::floor(std::max(0.0, rel));
+    Pos at{origin_.p + static_cast<int64_t>(whole),
+           origin_.f + std::llround((std::max(0.0, rel) - whole) * kPulseUnit)};
+    if (at.f >= kPulseUnit) {
+        at.p += at.f / kPulseUnit;
+        at.f %= kPulseUnit;
     }
-    const int64_t before = s_;
+    return at < s_ ? s_ : at;
+}
+
+// A fixed drive is over on its end, or once landed (the plan's own rounding may leave a
+// sliver of a pulse short of it).
+bool Profile::Ends(const Pos& at, const State& st) const {
+    if (!spec_.fixed) {
+        return false;
+    }
+    const Pos end = Pos::Of(spec_.target);
+    return !(at < end) || (landEndsDrive_ && st.phase == Phase::Creep &&
+                           !(at < Pos::Of(spec_.target - kPulseUnit)));
+}
+
+void Profile::Step(int64_t steps) {
+    if (phase_ == Phase::Idle || steps <= 0) {
+        return;
+    }
     State st = Sample(steps);
     int64_t vBefore = v_;
     if (steps > 1) {
         vBefore = std::llround(std::max(0.0, Sample(steps - 1).v) * kSpeedUnit);
     }
     t_ += steps;
-    int64_t s = std::max<int64_t>(s_, origin_ + std::llround(st.s * kPulseUnit));
-    // Landed on the end: the plan's own rounding may leave a sliver of a pulse.
-    bool landed = landEndsDrive_ && st.phase == Phase::Creep && spec_.target - s <= kPulseUnit;
-    if (spec_.fixed && (s >= spec_.target || landed)) {
-        s_ = spec_.target;
+    const Pos at = Locate(st.s);
+    if (Ends(at, st)) {
+        s_ = Pos::Of(spec_.target);
         End(true);
     } else if (st.phase == Phase::Stopping && st.over) {
-        s_ = s;
+        s_ = at;
         End(false);
     } else {
-        s_ = s;
+        s_ = at;
         v_ = std::llround(std::max(0.0, st.v) * kSpeedUnit);
         lastDv_ = v_ - vBefore;
         cv_ = st.v;
         ca_ = st.a;
         phase_ = st.phase;
     }
-    return s_ - before;
 }
 
 int64_t Profile::DistanceAfter(int64_t steps) const {
     if (phase_ == Phase::Idle) {
-        return s_;
+        return s_.Units();
     }
-    int64_t s = std::max<int64_t>(s_, origin_ + std::llround(Sample(steps).s * kPulseUnit));
+    int64_t s = Locate(Sample(steps).s).Units();
     return spec_.fixed ? std::min(s, spec_.target) : s;
+}
+
+int64_t Profile::PulsesAfter(int64_t steps) const {
+    if (phase_ == Phase::Idle) {
+        return s_.p;
+    }
+    State st = Sample(steps);
+    Pos at = Locate(st.s);
+    return Ends(at, st) ? spec_.target / kPulseUnit : at.p;
 }
 
 int64_t Profile::StepsToEnd() const {
@@ -289,14 +317,7 @@ int64_t Profile::StepsToEnd() const {
     }
     auto ended = [&](int64_t k) {
         State st = Sample(k);
-        if (spec_.fixed) {
-            int64_t s = origin_ + std::llround(st.s * kPulseUnit);
-            if (s >= spec_.target ||
-                (landEndsDrive_ && st.phase == Phase::Creep && spec_.target - s <= kPulseUnit)) {
-                return true;
-            }
-        }
-        return st.phase == Phase::Stopping && st.over;
+        return Ends(Locate(st.s), st) || (st.phase == Phase::Stopping && st.over);
     };
     if (!spec_.fixed && phase_ != Phase::Stopping) {
         return -1;
@@ -363,7 +384,7 @@ void Profile::ChangeTarget(int64_t target) {
         return;
     }
     spec_.target = target;
-    if (target <= s_) {
+    if (!(s_ < Pos::Of(target))) {
         End(true);
         return;
     }

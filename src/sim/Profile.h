@@ -40,13 +40,15 @@ public:
     enum class ChangeResult { Ok, InSCurve, InDeceleration, NotRunning };
 
     void Start(const ProfileSpec& spec);
-    // Moves `steps` steps on at once (the plan is closed form); returns the distance gained.
-    int64_t Step(int64_t steps = 1);
+    // Moves `steps` steps on at once (the plan is closed form).
+    void Step(int64_t steps = 1);
     // Steps from now until the drive ends by itself: its end of a fixed drive reached or a
     // decelerating stop over; -1 when it never does (a drive that runs until stopped).
     int64_t StepsToEnd() const;
-    // Distance (units) the drive will have covered `steps` steps from now, not past its end.
+    // Distance (units; fixed drives) the drive will have covered `steps` steps from now, not
+    // past its end; and the whole pulses (any drive).
     int64_t DistanceAfter(int64_t steps) const;
+    int64_t PulsesAfter(int64_t steps) const;
     // Decelerating stop (to SV, then off) or an immediate one.
     void Stop(bool decelerate);
     ChangeResult ChangeSpeed(int64_t v);
@@ -57,7 +59,10 @@ public:
     Phase CurrentPhase() const { return phase_; }
     // True when the drive ended because it covered its whole distance.
     bool ReachedTarget() const { return reached_; }
-    int64_t Distance() const { return s_; }
+    // Distance covered, in units: for fixed drives, whose distance stays within range.
+    int64_t Distance() const { return s_.Units(); }
+    // Whole pulses covered: any drive, however long it runs.
+    int64_t Pulses() const { return s_.p; }
     int64_t Target() const { return spec_.target; }
     const ProfileSpec& Spec() const { return spec_; }
     double SpeedPps() const { return static_cast<double>(v_) / kSpeedUnit; }
@@ -101,6 +106,16 @@ private:
     void AddSLanding(double vp);
     double SRiseAndLandDistance(double v0, double a0, double vp) const;
     double LandTarget() const;  // pulses from the plan's origin to the landing's end
+    // A distance as whole pulses and units of the pulse begun, so that a drive that runs
+    // until stopped never outgrows it.
+    struct Pos {
+        int64_t p = 0, f = 0;
+        static Pos Of(int64_t units) { return {units / kPulseUnit, units % kPulseUnit}; }
+        int64_t Units() const { return p * kPulseUnit + f; }
+        bool operator<(const Pos& o) const { return p < o.p || (p == o.p && f < o.f); }
+    };
+    Pos Locate(double rel) const;
+    bool Ends(const Pos& at, const State& st) const;
     State Sample(int64_t steps) const;
     void Commit(const State& st, const State& before);
     void End(bool reached);
@@ -108,10 +123,11 @@ private:
     ProfileSpec spec_;
     Phase phase_ = Phase::Idle;
     bool reached_ = false;
-    int64_t s_ = 0, v_ = 0, lastDv_ = 0;
-    // The plan runs from distance `origin_` (units) and time 0; `t_` steps have been taken.
+    Pos s_;
+    int64_t v_ = 0, lastDv_ = 0;
+    // The plan runs from distance `origin_` and time 0; `t_` steps have been taken.
     Plan plan_;
-    int64_t origin_ = 0;
+    Pos origin_;
     int64_t t_ = 0;
     bool landEndsDrive_ = false;  // the landing's end is the drive's end (no creep after it)
     double cv_ = 0, ca_ = 0;      // the plan's exact speed and acceleration now

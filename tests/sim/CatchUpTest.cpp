@@ -144,5 +144,39 @@ TEST(CatchUp, DrivesRunningThroughADayWithoutCallsAreWhereTheirProfilesPutThem) 
     }
 }
 
+// With the servo off nothing stops a continuous drive: its count runs on past any 64-bit
+// fixed-point range of the distance (the 32-bit counter wraps, as the hardware's does).
+TEST(CatchUp, AContinuousDriveRunsOnForHoursWithoutOutgrowingItsCount) {
+    struct Case {
+        const char* name;
+        uint32_t v, a;
+        int64_t hours;
+    } cases[] = {
+        {"at full speed", 4000000, 500000000, 3},
+        {"on the slowest ramp", 4000000, 125, 6},  // reaches 2.7e6 PPS after 6 h
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pavo::SimHarness sim;
+        ASSERT_NO_FATAL_FAILURE(Open(sim));
+        auto& d = sim.Driver();
+        ASSERT_EQ(0, d.kv4mx_velocity_move(kSlot, X, 1, c.v, c.a, 1));
+        for (int64_t h = 1; h <= c.hours; ++h) {
+            sim.AdvanceMs(3600000);
+            const double t = 3600.0 * static_cast<double>(h);
+            const double rise = (c.v - 1.0) / c.a;
+            const double pulses =
+                t < rise ? t + c.a * t * t / 2 : rise + c.a * rise * rise / 2 + (t - rise) * c.v;
+            const double speed = t < rise ? 1 + c.a * t : c.v;
+            int32_t cmd = 0, v = 0;
+            ASSERT_EQ(0, d.kv4mx_get_cmdcounter(kSlot, X, &cmd));
+            ASSERT_EQ(0, d.kv4mx_get_speed(kSlot, X, &v));
+            auto low = static_cast<uint32_t>(static_cast<int64_t>(pulses));
+            EXPECT_NEAR(0, static_cast<int32_t>(static_cast<uint32_t>(cmd) - low), 2) << h << " h";
+            EXPECT_NEAR(speed, v, 1) << h << " h";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace simtest
