@@ -153,10 +153,14 @@ bool ShadeButton::Generate(IndexedBitmap& bmp, int width, int height, int kind, 
             });
             break;
         case kHardBump: {
-            const int k = std::min(W / 6, 16);
-            const int quarterHH = (H * H) / 4;  // 0 only for H = 1, where every y is 0
-            FillRows(bmp, [&](int i, int j, int) {
-                int v = 128 + (rowBend(j) * ((64 - g) * 2)) / 128;
+            // A flatter horizontal bump with its own grain, then the edge bands, then a second
+            // grain over every pixel: inner pixels carry two draws, the bands one.
+            FillRows(bmp, [&](int, int j, int) {
+                return 128 + (rowBend(j) * ((64 - g) * 2)) / 128 + grain.Next();
+            });
+            const int k = std::min(W / 6, 16);  // 0 for buttons under 6 pixels wide
+            const int quarterHH = (H * H) / 4;  // 0 for 1-pixel-high buttons, where y is 0
+            FillRows(bmp, [&](int i, int j, int v) {
                 if (k > 0) {
                     const int y = j - H / 2;
                     const int x = i - W / 2;

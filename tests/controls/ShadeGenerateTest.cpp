@@ -143,25 +143,43 @@ TEST_P(ShadeKinds, PixelAsWorkedOutByHand) {
 }
 
 // g = 0 and no noise throughout.
-INSTANTIATE_TEST_SUITE_P(Kinds, ShadeKinds,
-                         testing::Values(
-                             // 1: (j * 127) / H + (127 * (W - i)) / W
-                             KindCase{1, 4, 2, 0, 0, 127}, KindCase{1, 4, 2, 3, 1, 94},
-                             // 2: (j * 255) / H
-                             KindCase{2, 4, 2, 0, 0, 0}, KindCase{2, 4, 2, 2, 1, 127},
-                             // 3: (255 * (W - i)) / W
-                             KindCase{3, 4, 2, 0, 0, 255}, KindCase{3, 4, 2, 3, 1, 63},
-                             // 5: u = 255 (W - i) / W - 127 = 128 at the left: 128 + 128 wraps to 0
-                             KindCase{5, 4, 2, 0, 0, 0}, KindCase{5, 4, 2, 1, 1, 144},
-                             // 6: clamp(128 + cy + cx, 0, 255)
-                             KindCase{6, 4, 2, 0, 0, 131}, KindCase{6, 4, 2, 1, 1, 144},
-                             // 7: k = 2, mid row y = 0, e = 4: edge bands at x > 4 and x < -4
-                             KindCase{7, 12, 4, 0, 2, 255}, KindCase{7, 12, 4, 1, 2, 191},
-                             KindCase{7, 12, 4, 5, 2, 128}, KindCase{7, 12, 4, 11, 2, 64},
-                             KindCase{7, 12, 4, 0, 0,
-                                      3},  // bottom row: e = 6, no band; base 128 - 125
-                             // above 8, or negative: grain only
-                             KindCase{9, 4, 2, 0, 0, 128}, KindCase{-1, 4, 2, 3, 1, 128}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShadeKinds,
+    testing::Values(
+        // 1: (j * 127) / H + (127 * (W - i)) / W
+        KindCase{1, 4, 2, 0, 0, 127}, KindCase{1, 4, 2, 3, 1, 94},
+        // 2: (j * 255) / H
+        KindCase{2, 4, 2, 0, 0, 0}, KindCase{2, 4, 2, 2, 1, 127},
+        // 3: (255 * (W - i)) / W
+        KindCase{3, 4, 2, 0, 0, 255}, KindCase{3, 4, 2, 3, 1, 63},
+        // 5: u = 255 (W - i) / W - 127 = 128 at the left: 128 + 128 wraps to 0
+        KindCase{5, 4, 2, 0, 0, 0}, KindCase{5, 4, 2, 1, 1, 144},
+        // 6: clamp(128 + cy + cx, 0, 255)
+        KindCase{6, 4, 2, 0, 0, 131}, KindCase{6, 4, 2, 1, 1, 144},
+        // 7: k = 2, mid row y = 0, e = 4: edge bands at x > 4 and x < -4
+        KindCase{7, 12, 4, 0, 2, 255}, KindCase{7, 12, 4, 1, 2, 191}, KindCase{7, 12, 4, 5, 2, 128},
+        KindCase{7, 12, 4, 11, 2, 64},
+        KindCase{7, 12, 4, 0, 0, 3},  // bottom row: e = 6, no band; base 128 - 125
+        // 7, one pixel high: y = 0 and e = W / 2 - k = 4 in the only row
+        KindCase{7, 12, 1, 0, 0, 255}, KindCase{7, 12, 1, 5, 0, 3}, KindCase{7, 12, 1, 11, 0, 64},
+        // above 8, or negative: grain only
+        KindCase{9, 4, 2, 0, 0, 128}, KindCase{-1, 4, 2, 3, 1, 128}));
+
+TEST(ShadeKind7, InnerPixelsTakeTwoGrainsAndTheEdgeBandsOne) {
+    // W 12, H 4, g 8: the first 48 draws give N = +8 (the bump's grain), every later one
+    // N = -8 (the grain over everything). Middle row: base 128, bands at x > 4 and x < -4.
+    int draws = 0;
+    const ShadeButton::RandomSource first = Script(std::vector<int>(48, 32767));
+    const ShadeButton::RandomSource counted = [&] {
+        ++draws;
+        return first();
+    };
+    IndexedBitmap bmp = Make(12, 4, 7, 8, counted);
+    EXPECT_EQ(draws, 2 * 12 * 4) << "two draws per pixel";
+    EXPECT_EQ(PixelFromBottom(bmp, 5, 2), 128 + 8 - 8);
+    EXPECT_EQ(PixelFromBottom(bmp, 0, 2), (255 - 8) - 8);     // left band, second grain only
+    EXPECT_EQ(PixelFromBottom(bmp, 11, 2), 8 + 128 / 2 - 8);  // right band
+}
 
 TEST(ShadeKind8, StrokesSitUnderTheDiagonalRamp) {
     // First stroke at column 2, row 1, length 2 % 4 + 1 = 3, index 32760 / 819 = 40; every
