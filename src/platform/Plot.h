@@ -106,8 +106,11 @@ public:
     std::function<void()> onViewChanged;
     std::function<void()> onCursorsChanged;
 
-    // Repaints from the data as it is now.
+    // Repaints from the data as it is now, when the window system next asks.
     void Refresh();
+    // Draws the picture at once into an image of the control's size, as a repaint draws it on
+    // the screen (for timing the drawing).
+    void DrawOffscreen();
     // The current picture as PNG file bytes; false when there is none.
     bool RenderPng(std::string& bytes) const;
 

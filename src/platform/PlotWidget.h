@@ -2,6 +2,7 @@
 
 // Private to the platform: the widget that draws a Plot and turns the mouse into its view and
 // cursors.
+#include <QImage>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ public:
 
     void Detach() { owner_ = nullptr; }
     bool RenderPng(std::string& bytes);
+    void DrawOffscreen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +37,7 @@ private:
 
     Plot* owner_;
     std::vector<std::vector<PlotColumn>> columns_;  // per trace, kept between paints
+    QImage offscreen_;
     bool pressed_ = false;
     bool dragged_ = false;
     int pressX_ = 0;
