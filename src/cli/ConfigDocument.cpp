@@ -84,8 +84,9 @@ Json Parse(std::string_view text, std::string_view name) {
     };
     try {
         return Json::parse(text.begin(), text.end(), refuseRepeats);
-    } catch (const Json::parse_error& e) {
-        // The library's text after its "[json.exception...] " tag names line and column.
+    } catch (const Json::exception& e) {
+        // Every error of the reader, a number too large for a double among them. The library's text
+        // after its "[json.exception...] " tag names line and column.
         std::string what = e.what();
         const auto tag = what.find("] ");
         if (tag != std::string::npos)

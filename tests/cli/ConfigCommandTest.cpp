@@ -129,6 +129,8 @@ TEST(ConfigCommand, ImportRefusesABadDocumentAndWritesNothing) {
         {"too big for 32 bits", replaced("250000", "2147483648"),
          "soft_limit_plus: 2147483648 is out of range -2147483648..2147483647"},
         {"huge", replaced("250000", "18446744073709551615"), "is out of range"},
+        {"too large for a double", replaced("250000", "1e400"),
+         "not valid JSON: number overflow parsing '1e400'"},
         {"not a whole number", replaced("\"limit_logic\": 1", "\"limit_logic\": 1.5"),
          "limit_logic: 1.5 is not a whole number"},
         {"text for a number", replaced("\"limit_logic\": 1", "\"limit_logic\": \"High\""),
