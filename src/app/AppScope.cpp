@@ -77,11 +77,10 @@ std::optional<ScopeFollow> AppScope::Follow(pf::Dialog* dialog) {
     return std::nullopt;
 }
 
-AppScope::AppScope(MotionDriver& driver, bool openWithFirstModeWindow)
-    : window_(std::make_unique<ScopeWindow>(driver, &AppScope::Follow, &SteadyMicros)) {
+AppScope::AppScope(MotionDriver& driver, bool openWithFirstModeWindow) : driver_(driver) {
     pf::FunctionKeys::SetHandler(kOpenKey, [this](pf::Dialog& active) {
         if (Follow(&active)) {
-            window_->Open();
+            Window().Open();
         }
     });
     if (openWithFirstModeWindow) {
@@ -89,10 +88,17 @@ AppScope::AppScope(MotionDriver& driver, bool openWithFirstModeWindow)
             if (innermost != nullptr && Follow(innermost) && watch_ != 0) {
                 pf::DialogStack::Unwatch(watch_);
                 watch_ = 0;
-                window_->Open();
+                Window().Open();
             }
         });
     }
+}
+
+ScopeWindow& AppScope::Window() {
+    if (window_ == nullptr) {
+        window_ = std::make_unique<ScopeWindow>(driver_, &AppScope::Follow, &SteadyMicros);
+    }
+    return *window_;
 }
 
 AppScope::~AppScope() {

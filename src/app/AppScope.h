@@ -26,13 +26,15 @@ public:
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
 
-    ScopeWindow& Window() { return *window_; }
+    // Made when first asked for: its sample buffer is large, and most runs never open it.
+    ScopeWindow& Window();
 
     // What the scope follows in `dialog`: the tree selection of Axis Configuration and Basic
     // Operation, the chosen axes of Interpolation Move; nothing for any other window.
     static std::optional<ScopeFollow> Follow(pf::Dialog* dialog);
 
 private:
+    MotionDriver& driver_;
     std::unique_ptr<ScopeWindow> window_;
     uint64_t watch_ = 0;
 };

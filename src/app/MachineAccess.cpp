@@ -7,26 +7,34 @@
 
 namespace pavo {
 
-MachineAccess::MachineAccess(MotionDriver& driver) {
+MachineAccess::MachineAccess(MotionDriver& driver) : driver_(driver) {
     if (driver.Machine() == nullptr) {
         return;
     }
-    panel_ = std::make_unique<MachinePanel>(driver);
-    pf::FunctionKeys::SetHandler(kKey, [this](pf::Dialog&) { panel_->Open(); });
+    pf::FunctionKeys::SetHandler(kKey, [this](pf::Dialog&) { Panel()->Open(); });
+}
+
+MachinePanel* MachineAccess::Panel() {
+    if (panel_ == nullptr && driver_.Machine() != nullptr) {
+        panel_ = std::make_unique<MachinePanel>(driver_);
+    }
+    return panel_.get();
 }
 
 MachineAccess::~MachineAccess() {
     if (watch_ != 0) {
         pf::DialogStack::Unwatch(watch_);
     }
-    if (panel_ != nullptr) {
+    if (driver_.Machine() != nullptr) {
         pf::FunctionKeys::SetHandler(kKey, nullptr);
+    }
+    if (panel_ != nullptr) {
         panel_->Close();
     }
 }
 
 void MachineAccess::OpenWithFirstWindow() {
-    if (panel_ == nullptr || watch_ != 0) {
+    if (Panel() == nullptr || watch_ != 0) {
         return;
     }
     watch_ = pf::DialogStack::Watch([this](pf::Dialog* innermost) {

@@ -20,12 +20,14 @@ public:
 
     static constexpr int kKey = 10;  // F10
 
-    // Null when the driver has no simulated machine.
-    MachinePanel* Panel() const { return panel_.get(); }
+    // Null when the driver has no simulated machine. Made when first asked for, so start-up
+    // does not pay for a panel most runs never open.
+    MachinePanel* Panel();
     // Opens the panel as soon as the first dialog (the start window) is shown.
     void OpenWithFirstWindow();
 
 private:
+    MotionDriver& driver_;
     std::unique_ptr<MachinePanel> panel_;
     uint64_t watch_ = 0;
 };
