@@ -56,16 +56,22 @@ private:
     MainDialog main_;
 };
 
+// Whether a timed status tick includes painting what it changed.
+enum class Tick { Logic, Repainted };
+
 // Times one status tick per iteration inside `dlg`'s modal run: `start` starts the move first
 // and again (untimed) whenever `moving` says it has ended; each iteration advances virtual
-// time by one timer period. Reports the restarts, and an error when the window's last driver
-// call failed.
+// time by one timer period and, for Tick::Repainted, lets the toolkit paint the window
+// off-screen as it would after a real tick (every control the tick marked changed). Reports
+// the restarts, and an error when the window's last driver call failed.
 inline void TimeStatusTicks(benchmark::State& state, pf::Dialog& dlg, uint32_t periodMs,
                             const std::function<void()>& start, const std::function<bool()>& moving,
-                            const std::function<int16_t()>& lastResult) {
+                            const std::function<int16_t()>& lastResult, Tick tick) {
     int64_t restarts = 0;
     pf::RunInNextModal([&](pf::Dialog&) {
+        pf::ProcessEvents();  // the first paint of the window, untimed
         start();
+        pf::ProcessEvents();
         for (auto _ : state) {
             if (!moving()) {
                 state.PauseTiming();
@@ -74,6 +80,8 @@ inline void TimeStatusTicks(benchmark::State& state, pf::Dialog& dlg, uint32_t p
                 state.ResumeTiming();
             }
             pf::VirtualTime::Advance(periodMs);
+            if (tick == Tick::Repainted)
+                pf::ProcessEvents();
         }
         dlg.EndDialog(pf::IDCANCEL);
     });

@@ -8,7 +8,7 @@ namespace {
 
 using pavo::BasicOpDialog;
 
-void BM_BasicOpStatusTick(benchmark::State& state) {
+void StatusTick(benchmark::State& state, pavo::bench::Tick tick) {
     pavo::bench::SimulatedController controller;
     controller.Driver().kv4mx_servo_on(1, 1, 1, 1);
 
@@ -23,11 +23,20 @@ void BM_BasicOpStatusTick(benchmark::State& state) {
     pavo::bench::TimeStatusTicks(
         state, dlg, BasicOpDialog::kStatusTimerMs,
         [&] { dlg.SendClick(BasicOpDialog::kButtonForward); },
-        [&] { return dlg.m_Params.moving == 1; }, [&] { return dlg.m_LastResult; });
+        [&] { return dlg.m_Params.moving == 1; }, [&] { return dlg.m_LastResult; }, tick);
+}
+
+void BM_BasicOpStatusTick(benchmark::State& state) {
+    StatusTick(state, pavo::bench::Tick::Logic);
+}
+
+void BM_BasicOpStatusTickRepainted(benchmark::State& state) {
+    StatusTick(state, pavo::bench::Tick::Repainted);
 }
 
 }  // namespace
 
 BENCHMARK(BM_BasicOpStatusTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BasicOpStatusTickRepainted)->Unit(benchmark::kMicrosecond);
 
 PAVO_WINDOW_BENCHMARK_MAIN()

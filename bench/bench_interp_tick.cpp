@@ -8,7 +8,7 @@ namespace {
 
 using pavo::InterpDialog;
 
-void BM_InterpStatusTick(benchmark::State& state) {
+void StatusTick(benchmark::State& state, pavo::bench::Tick tick) {
     pavo::bench::SimulatedController controller;
     for (uint16_t axis : pavo::kAxisMaskTable)
         controller.Driver().kv4mx_servo_on(1, axis, 1, 1);
@@ -29,11 +29,20 @@ void BM_InterpStatusTick(benchmark::State& state) {
     pavo::bench::TimeStatusTicks(
         state, dlg, InterpDialog::kStatusTimerMs,
         [&] { dlg.SendClick(InterpDialog::IDC_INTERP_MOVE); },
-        [&] { return dlg.m_Interp.moving == 1; }, [&] { return dlg.m_LastResult; });
+        [&] { return dlg.m_Interp.moving == 1; }, [&] { return dlg.m_LastResult; }, tick);
+}
+
+void BM_InterpStatusTick(benchmark::State& state) {
+    StatusTick(state, pavo::bench::Tick::Logic);
+}
+
+void BM_InterpStatusTickRepainted(benchmark::State& state) {
+    StatusTick(state, pavo::bench::Tick::Repainted);
 }
 
 }  // namespace
 
 BENCHMARK(BM_InterpStatusTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InterpStatusTickRepainted)->Unit(benchmark::kMicrosecond);
 
 PAVO_WINDOW_BENCHMARK_MAIN()

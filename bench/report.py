@@ -21,12 +21,13 @@ def main(budget_file, result_files):
         for bench in json.load(open(path)).get("benchmarks", []):
             if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
                 continue
-            for b in budgets:
-                if bench["name"].startswith(b["match"]):
-                    value = figure(bench, b)
-                    ok = value is not None and value <= b["budget"]
-                    beside = [f"{c}={bench[c]:.3f}" for c in b.get("beside", []) if c in bench]
-                    rows.append((bench["name"], value, b, ok, beside))
+            # The budget with the longest matching name start: "X" and "XRepainted" differ.
+            matching = [b for b in budgets if bench["name"].startswith(b["match"])]
+            for b in sorted(matching, key=lambda b: len(b["match"]))[-1:]:
+                value = figure(bench, b)
+                ok = value is not None and value <= b["budget"]
+                beside = [f"{c}={bench[c]:.3f}" for c in b.get("beside", []) if c in bench]
+                rows.append((bench["name"], value, b, ok, beside))
     failed = 0
     print(f"{'benchmark':58} {'figure':>12}   budget")
     for name, value, b, ok, beside in rows:

@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "platform/CheckBox.h"
 #include "platform/EditBox.h"
+#include "platform/GroupBox.h"
 #include "platform/IconImage.h"
+#include "platform/PanelCacheStyle.h"
 #include "platform/PictureBox.h"
 #include "platform/PushButton.h"
 #include "platform/RadioButton.h"
@@ -124,10 +127,29 @@ void DialogWindow::Build() {
             w->hide();
         }
     }
-    // Frames stay behind what they frame, whatever their place in the tab order.
+    // Frames stay behind what they frame, whatever their place in the tab order. A frame that
+    // lies on the bare dialog keeps its painted face (see GroupBox).
     for (Control& c : controls_) {
         if (c.kind == ControlKind::Group) {
             c.widget->lower();
+            const QRect frame = c.widget->geometry();
+            const bool alone =
+                std::none_of(controls_.begin(), controls_.end(), [&](const Control& o) {
+                    return o.kind == ControlKind::Group && &o != &c &&
+                           o.widget->geometry().intersects(frame);
+                });
+            static_cast<GroupBox*>(c.widget)->KeepFace(alone);
+        }
+    }
+    // One style for the window's edits, made after them so it outlives them.
+    PanelCacheStyle* editStyle = nullptr;
+    for (Control& c : controls_) {
+        if (c.kind == ControlKind::Edit) {
+            if (editStyle == nullptr) {
+                editStyle = new PanelCacheStyle();
+                editStyle->setParent(this);
+            }
+            c.widget->setStyle(editStyle);
         }
     }
     for (Control& c : controls_) {
@@ -176,7 +198,7 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
                                    [this, index] { UncheckGroupOthers(controls_[index]); });
         }
         case ControlKind::Group:
-            return new QGroupBox(text, this);
+            return new GroupBox(text, this);
         case ControlKind::Static: {
             auto* label = new QLabel(WithoutMnemonics(text), this);
             label->setTextFormat(Qt::PlainText);
@@ -409,7 +431,7 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
             static_cast<QAbstractButton*>(c.widget)->setText(q);
             break;
         case ControlKind::Group:
-            static_cast<QGroupBox*>(c.widget)->setTitle(q);
+            static_cast<GroupBox*>(c.widget)->setTitle(q);
             break;
         case ControlKind::Static:
             static_cast<QLabel*>(c.widget)->setText(WithoutMnemonics(q));
