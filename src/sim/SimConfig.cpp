@@ -299,6 +299,25 @@ SimConfig SimConfig::BuiltIn() {
     return c;
 }
 
+namespace {
+
+// A fault is reported on one line: control characters a key or a path may hold are written
+// as escapes.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char* hex = "0123456789abcdef";
+            out += c == '\n' ? std::string("\\n") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
     std::string prefix = std::string(source) + ": ";
     SimConfig failed;
@@ -319,9 +338,9 @@ SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
         if (auto p = what.find("] "); p != std::string::npos) {
             what = what.substr(p + 2);
         }
-        failed.error = prefix + what;
+        failed.error = OneLine(prefix + what);
     } catch (const Fault& f) {
-        failed.error = prefix + (f.place.empty() ? "document" : f.place) + ": " + f.what;
+        failed.error = OneLine(prefix + (f.place.empty() ? "document" : f.place) + ": " + f.what);
     }
     return failed;
 }
@@ -332,7 +351,7 @@ SimConfig SimConfig::FromEnvironment() {
         return BuiltIn();
     }
     SimConfig failed;
-    failed.error = std::string(path) + ": cannot be read";
+    failed.error = OneLine(std::string(path) + ": cannot be read");
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         return failed;  // a folder opens as a stream on Linux, but has no text

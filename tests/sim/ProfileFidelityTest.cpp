@@ -54,7 +54,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // The windows' defaults.
+    // The windows' defaults: Basic Operation's, then the Interpolation window's speeds.
+    {"T Basic Operation defaults", false, 10000, 50000, 80000, 80000, 1000000},
+    {"S Basic Operation defaults", true, 10000, 50000, 500000, 500000, 1000000},
     {"T defaults", false, 5000, 50000, 80000, 80000, 100000},
     {"T defaults short", false, 5000, 50000, 80000, 80000, 10},
     {"T defaults reverse", false, 5000, 50000, 80000, 80000, -1000000},

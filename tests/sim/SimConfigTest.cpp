@@ -73,6 +73,8 @@ TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
         {R"({"modules": [{"slot": 1, "axes": [{"levels": {"home": 2}}]}]})",
          "modules[0].axes[0].levels.home", "0..1"},
         {R"({"mods": []})", "mods", "unknown key"},
+        // A key holding a line break is still reported on one line.
+        {R"({"modules": [], "a\nb\u0001": 1})", "a\\nb\\x01", "unknown key"},
         {R"([1, 2])", "document", "object"},
     };
     for (const auto& c : cases) {
