@@ -210,7 +210,8 @@ DialogTemplate ParseDialogTemplate(std::string_view text, std::string_view name)
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Any error of the reader, a number too large for a double among them.
         complaint.Fail(std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) {

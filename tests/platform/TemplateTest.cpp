@@ -96,7 +96,8 @@ TEST(Templates, DuplicatesOfNoIdAreFine) {
 
 TEST(Templates, BrokenDocumentsAreRefusedWithTheTemplatesName) {
     for (const char* json : {"{", "[]", R"({"size": [1, 1]})", R"({"id": 1, "size": [-1, 1]})",
-                             R"({"id": 1, "size": [1, 1], "font": {"size": 0}})"}) {
+                             R"({"id": 1, "size": [1, 1], "font": {"size": 0}})",
+                             R"({"id": 1e400, "size": [1, 1]})"}) {
         try {
             pf::ParseDialogTemplate(json, "dialog 42");
             ADD_FAILURE() << json << " accepted";
