@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,17 @@ protected:
 
     // The card table's parameters of one axis (what the window loads when it opens).
     MotionParams& TableParams(uint32_t slot = 1, uint32_t axis = 1) {
-        return main->Table().Record(slot).motion[AxisIndex(axis)];
+        return main->Table().Record(slot).motion[Index(axis)];
     }
     AxisSettings& TableAxis(uint32_t slot = 1, uint32_t axis = 1) {
-        return main->Table().Record(slot).axes[AxisIndex(axis)];
+        return main->Table().Record(slot).axes[Index(axis)];
+    }
+    // A mask naming no axis is a fault of the test itself, not an index before the array.
+    static int Index(uint32_t axis) {
+        const int index = AxisIndex(axis);
+        if (index < 0 || index > 3)
+            throw std::invalid_argument("no axis in mask " + std::to_string(axis));
+        return index;
     }
 
     // Opens the window on the remembered `slot`/`axis`, runs `act` inside its modal run
