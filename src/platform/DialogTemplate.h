@@ -66,7 +66,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses a template in the JSON form kept in src/res/dialogs and checks it: known kinds and
+// Parses a template in the JSON form kept in src/res and checks it: known kinds and
 // styles, no duplicate id, every icon or bitmap number present among the resources.
 // `name` is used in messages ("dialog 156").
 DialogTemplate ParseDialogTemplate(std::string_view json, std::string_view name);
