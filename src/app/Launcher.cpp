@@ -14,6 +14,7 @@
 #include "cli/DriverCheck.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
+#include "driver/ReadOnlyDriver.h"
 #include "machine/MachinePanel.h"
 #include "platform/App.h"
 #include "platform/Dialog.h"
@@ -79,6 +80,17 @@ bool SaveScopeShot(AppScope& scope, pf::Dialog& mode, MotionDriver& driver) {
     }
     pf::ProcessEventsFor(150);  // a display tick, so the picture shows the capture
     return window.Frozen();
+}
+
+// Opens the scope beside `mode` without moving anything: it samples what the axes do (over a
+// driver that may have motors behind it, a picture must not start a move).
+bool SaveScopeShotStill(AppScope& scope, pf::Dialog& mode) {
+    const auto follow = AppScope::Follow(&mode);
+    if (!follow || !follow->targets.Any() || !scope.Window().Open()) {
+        return false;
+    }
+    pf::ProcessEventsFor(450);
+    return true;
 }
 
 // Opens the Machine panel with axis X of its module cruising under the lagging servo, so the
@@ -229,9 +241,14 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         err << kProgram << ": cannot create the folder " << folder << ": " << ec.message() << "\n";
         return false;
     }
-    auto driver = OpenDriver(driverPath, err);
-    if (!driver)
+    auto library = OpenDriver(driverPath, err);
+    if (!library)
         return false;
+    // Only the simulated modules may be moved and set up for the pictures: behind any other
+    // library there may be a machine, so it is asked questions and told nothing.
+    const bool simulated = library->Machine() != nullptr;
+    ReadOnlyDriver readOnly(*library);
+    MotionDriver* const driver = simulated ? static_cast<MotionDriver*>(library.get()) : &readOnly;
 
     int saved = 0;
     const auto save = [&](const pf::Dialog& dialog, const char* file) {
@@ -255,7 +272,9 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
                 // A few status ticks first, so the picture shows live positions and lamps.
                 pf::ProcessEventsFor(450);
                 save(mode, shot.file);
-                if (shot.button == kScopeShotButton && SaveScopeShot(scope, mode, *driver)) {
+                if (shot.button == kScopeShotButton &&
+                    (simulated ? SaveScopeShot(scope, mode, *driver)
+                               : SaveScopeShotStill(scope, mode))) {
                     save(scope.Window(), kScopeShot);
                     scope.Window().Close();
                 }
@@ -275,6 +294,12 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         2 + static_cast<int>(std::size(kModeShots)) + (machine.Panel() != nullptr ? 1 : 0);
     if (saved != expected) {
         err << kProgram << ": " << saved << " of " << expected << " windows were saved\n";
+    }
+    if (!simulated) {
+        err << kProgram << ": " << driverPath
+            << " is not the simulated modules: the windows were pictured without a move or a "
+               "setting reaching it ("
+            << readOnly.HeldBack() << " calls held back); the scope shows no captured move\n";
     }
     return saved == expected;
 }
