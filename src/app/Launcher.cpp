@@ -9,6 +9,7 @@
 #include "app/AppScope.h"
 #include "app/ConsolePrompts.h"
 #include "app/MachineAccess.h"
+#include "app/StopAllKey.h"
 #include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
 #include "cli/DriverCheck.h"
@@ -200,6 +201,9 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --help             show this text\n"
         << "  Qt's own options (-platform linuxfb|eglfs|vnc:port=5900, -display, -style, ...\n"
         << "                     as QApplication documents them) are taken too\n\n"
+        << "Keys in every window: F12 stops every axis of every module (also the Motion\n"
+        << "Scope's and the Machine panel's \"Stop all (F12)\"); F9 the Motion Scope,\n"
+        << "F10 the Machine panel.\n\n"
         << "Sub-commands (no display, no driver):\n"
         << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
         << "  config diff A B    the configuration file as text; see " << kProgram
@@ -353,6 +357,7 @@ int Launcher::Main(int argc, char** argv) {
     PavoApp app(*driver, &windows);
     AppScope scope(*driver, options->scope);
     MachineAccess machine(*driver);
+    StopAllKey stopAll(std::cerr);
     if (options->machine) {
         if (machine.Panel() == nullptr) {
             std::cerr << kProgram << ": the driver library " << driverPath

@@ -88,6 +88,13 @@ void ModeDialog::ShowDriveFinish(uint16_t finishStatus) {
     ErrorText::ShowDriveFinish(m_StatusBar, finishStatus);
 }
 
+bool ModeDialog::ShowOutsideResult(int16_t result, std::string_view operationName) {
+    if (!m_StatusBar.IsCreated())
+        return false;
+    ErrorText::ShowResult(m_StatusBar, result, operationName, UsesBasicOpTexts());
+    return true;
+}
+
 int16_t ModeDialog::Report(int16_t result, std::string_view operationName) {
     m_LastResult = result;
     if (result != 0)

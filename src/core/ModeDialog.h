@@ -22,6 +22,11 @@ public:
     int16_t m_LastResult = 0;
     pf::StatusBar m_StatusBar;
 
+    // Shows the result of a call made for the whole program while this window is in front (the
+    // stop of every axis) as the window's own results are shown; m_LastResult is left alone.
+    // False when the window has no status bar to show it in.
+    bool ShowOutsideResult(int16_t result, std::string_view operationName);
+
 protected:
     // The start window, or nullptr when there is none (card table calls are then skipped).
     MainDialog* Main() const;

@@ -7,8 +7,10 @@
 #include "core/ErrorText.h"
 #include "core/MainDialog.h"
 #include "core/ModeDialog.h"
+#include "core/StopAll.h"
 #include "driver/MotionDriver.h"
 #include "driver/SimulatedMachine.h"
+#include "platform/FunctionKeys.h"
 
 namespace pavo {
 
@@ -223,6 +225,10 @@ void MachinePanel::OnClicked(int id) {
         Check(machine_.kv4mx_sim_force_input(slot_, Mask(axis), InputOf(offset),
                                              on ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
               "kv4mx_sim_force_input()");
+        return;
+    }
+    if (id == kStopAll) {
+        pf::FunctionKeys::Invoke(StopAll::kKey, *this);
         return;
     }
     if (id == kEmergency) {

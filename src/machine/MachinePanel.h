@@ -29,6 +29,7 @@ public:
     static constexpr int kDial = 1850;
     static constexpr int kTurnFirst = 1851;  // -100, -10, -1, +1, +10, +100
     static constexpr int kEmergency = 1860;
+    static constexpr int kStopAll = 1861;
     static constexpr uint32_t kTimerId = 1, kTimerMs = 100;
 
     // `driver.Machine()` must not be null.

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <array>
 
+#include "platform/DialogStack.h"
 #include "platform/DialogWindow.h"
 #include "platform/ToolWindow.h"
 
@@ -15,9 +16,19 @@ namespace {
 constexpr int kKeys = 24;
 
 // Sees key presses before any widget, so an edit or a tree that would swallow the key cannot.
+// The dialog a key pressed in `dialog` is meant for: a tool window's owner, else the dialog.
+Dialog* ActiveFor(Dialog& dialog) {
+    if (auto* tool = dynamic_cast<ToolWindow*>(&dialog);
+        tool != nullptr && tool->Owner() != nullptr) {
+        return tool->Owner();
+    }
+    return &dialog;
+}
+
 class KeyFilter : public QObject {
 public:
     std::array<FunctionKeys::Handler, kKeys + 1> handlers;
+    std::array<bool, kKeys + 1> everywhere{};
 
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !target->isWidgetType()) {
@@ -29,17 +40,18 @@ public:
             return false;
         }
         auto* window = dynamic_cast<DialogWindow*>(static_cast<QWidget*>(target)->window());
-        if (window == nullptr) {
+        Dialog* active = nullptr;
+        if (window != nullptr) {
+            active = ActiveFor(window->Owner());
+        } else if (everywhere[number]) {
+            active = DialogStack::Innermost();
+        } else {
             return false;  // a message box, a file dialog, a list popped up: not ours
         }
         if (key->isAutoRepeat()) {
             return true;
         }
-        Dialog* active = &window->Owner();
-        if (auto* tool = dynamic_cast<ToolWindow*>(active); tool != nullptr) {
-            active = tool->Owner();
-        }
-        if (active == nullptr || active->IsEnding()) {
+        if (active == nullptr || (active->IsEnding() && !everywhere[number])) {
             return true;
         }
         const FunctionKeys::Handler handler = handlers[number];  // survives being replaced
@@ -61,13 +73,24 @@ KeyFilter* Filter() {
 
 }  // namespace
 
-void FunctionKeys::SetHandler(int number, Handler handler) {
+void FunctionKeys::SetHandler(int number, Handler handler, bool everywhere) {
     if (number < 1 || number > kKeys) {
         return;
     }
     if (KeyFilter* filter = Filter()) {
         filter->handlers[number] = std::move(handler);
+        filter->everywhere[number] = everywhere;
     }
+}
+
+bool FunctionKeys::Invoke(int number, Dialog& from) {
+    KeyFilter* filter = Filter();
+    if (filter == nullptr || number < 1 || number > kKeys || !filter->handlers[number]) {
+        return false;
+    }
+    const Handler handler = filter->handlers[number];
+    handler(*ActiveFor(from));
+    return true;
 }
 
 bool FunctionKeys::HasHandler(int number) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "core/ErrorText.h"
+#include "core/StopAll.h"
+#include "platform/FunctionKeys.h"
 #include "platform/Prompts.h"
 #include "scope/ScopeCsv.h"
 #include "scope/XyPath.h"
@@ -127,6 +129,9 @@ void ScopeWindow::OnClicked(int id) {
             break;
         case IDC_EXPORT_PNG:
             ExportPng();
+            break;
+        case IDC_STOP_ALL:
+            pf::FunctionKeys::Invoke(StopAll::kKey, *this);
             break;
         case pf::IDOK:
             break;  // Enter in an edit: the edit's value is taken as it is typed

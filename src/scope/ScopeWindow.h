@@ -52,6 +52,7 @@ public:
         IDC_EXPORT_PNG = 1210,
         IDC_FOLDER = 1211,
         IDC_READOUT = 1212,
+        IDC_STOP_ALL = 1213,
     };
     static constexpr int kTemplate = 170;
     static constexpr uint32_t kSampleTimer = 1;

@@ -62,7 +62,7 @@ TEST(Launcher, UsageNamesEveryOption) {
     std::ostringstream out;
     Launcher::PrintUsage(out);
     for (const char* option :
-         {"--driver PATH", "--disk DIR", "--screenshot DIR", "--machine", "F10", "--help"}) {
+         {"--driver PATH", "--disk DIR", "--screenshot DIR", "--machine", "F10", "F12", "--help"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

@@ -7,8 +7,8 @@
 #include "platform/DialogStack.h"
 #include "platform/DialogTemplate.h"
 #include "platform/FunctionKeys.h"
-#include "platform/testing/Robot.h"
 #include "platform/ToolWindow.h"
+#include "platform/testing/Robot.h"
 #include "support/ManualClock.h"
 
 namespace pavo {
@@ -201,6 +201,22 @@ TEST(FunctionKeys, AHandlerGetsTheDialogTheUserWorksInAndTakesTheKey) {
     });
     EXPECT_THAT(heard, ElementsAre("Start", "Start"));
     EXPECT_THAT(start.Entries("edit"), ElementsAre("edit 10 5"));
+}
+
+TEST(FunctionKeys, InvokingAKeyFromAToolWindowActsForItsOwnerAsThePressWould) {
+    ManualClock clock;
+    ProbeTool tool;
+    Mode start("Start");
+    std::vector<std::string> heard;
+    pf::FunctionKeys::SetHandler(12, [&](pf::Dialog& d) { heard.push_back(d.GetWindowText()); });
+    RunModal<ProbeDialog>(start, [&](ProbeDialog& s) {
+        ASSERT_TRUE(tool.Open());
+        EXPECT_TRUE(pf::FunctionKeys::Invoke(12, tool));
+        EXPECT_TRUE(pf::FunctionKeys::Invoke(12, s));
+        EXPECT_FALSE(pf::FunctionKeys::Invoke(11, s)) << "no handler";
+    });
+    pf::FunctionKeys::SetHandler(12, nullptr);
+    EXPECT_THAT(heard, ElementsAre("Start", "Start"));
 }
 
 }  // namespace
