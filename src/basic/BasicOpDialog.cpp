@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/IntegerText.h"
 #include "core/MainDialog.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
@@ -23,26 +24,9 @@ constexpr uint32_t kMpgRatioMin = 1, kMpgRatioMax = 10000;
 enum DriveMode : int32_t { kPointToPoint = 0, kContinuous = 1, kMpg = 2 };
 enum Profile : int32_t { kConst = 0, kTProfile = 1, kSCurve = 2 };
 
-// Digits with an optional leading sign, nothing else. Values beyond 40 bits saturate, which
-// keeps them out of every range tested here.
+// Digits with an optional leading sign, nothing else.
 std::optional<int64_t> ParseStrict(std::string_view text, bool allowSign) {
-    bool negative = false;
-    size_t at = 0;
-    if (allowSign && !text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        at = 1;
-    }
-    if (at == text.size())
-        return std::nullopt;
-    int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (value < (int64_t{1} << 40))
-            value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
+    return IntegerText::Parse(text, {.sign = allowSign});
 }
 
 // As the C library reads an integer: leading blanks, a sign, the digits up to the first other

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/IntegerText.h"
 #include "core/MainDialog.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
@@ -105,28 +106,9 @@ constexpr std::string_view kServoOffText = "Servo OFF";
 
 constexpr pf::Color kShadeColor{55, 55, 255};
 
-// A signed decimal integer filling the whole text ("-12", "+7", "0"); nothing for anything
-// else. Values beyond 32 bits come back saturated just past the 32-bit range, so callers see
-// them as out of range instead of wrapped.
+// A signed decimal integer filling the whole text ("-12", "+7", "0").
 std::optional<int64_t> ParseInteger(std::string_view text) {
-    size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    if (pos == text.size())
-        return std::nullopt;
-    constexpr int64_t kCap = int64_t{1} << 33;
-    int64_t value = 0;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (value < kCap)
-            value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
+    return IntegerText::Parse(text, {.sign = true});
 }
 
 const ComboBinding* FindCombo(int id) {

@@ -1,11 +1,11 @@
 #include "interp/InterpDialog.h"
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "core/IntegerText.h"
 #include "core/MainDialog.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
@@ -59,36 +59,23 @@ bool IsUnsigned(Check check) {
     return check == Check::Speed || check == Check::Acc || check == Check::Jerk;
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-// Digits only, within 32 bits unsigned.
+// Digits only, within 32 bits unsigned; spaces around them are ignored.
 bool ParseUnsigned(std::string_view text, uint32_t& value) {
-    text = Trim(text);
-    if (text.empty() || text.front() < '0' || text.front() > '9')
+    const auto number = IntegerText::Parse(text, {.sign = false, .blanks = true});
+    if (!number || *number > std::numeric_limits<uint32_t>::max())
         return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    value = static_cast<uint32_t>(*number);
+    return true;
 }
 
-// An optional sign and digits, within 32 bits signed.
+// An optional sign and digits, within 32 bits signed; spaces around them are ignored.
 bool ParseSigned(std::string_view text, int32_t& value) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    const auto number = IntegerText::Parse(text, {.sign = true, .blanks = true});
+    if (!number || *number < std::numeric_limits<int32_t>::min() ||
+        *number > std::numeric_limits<int32_t>::max())
         return false;
-    if (text.front() == '-' && (text.size() < 2 || text[1] < '0' || text[1] > '9'))
-        return false;
-    if (text.front() != '-' && (text.front() < '0' || text.front() > '9'))
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    value = static_cast<int32_t>(*number);
+    return true;
 }
 
 // Reads `text` as the edit of `check` reads it: unsigned (kept in the field's 32 bits) or
