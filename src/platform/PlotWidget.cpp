@@ -106,16 +106,44 @@ void PlotWidget::paintEvent(QPaintEvent*) {
 }
 
 void PlotWidget::PaintRows(QPainter& p) {
-    const auto& rows = owner_->Rows();
-    const auto& traces = owner_->Traces();
-    const PlotData* data = owner_->Data();
     const QRect area = TimeArea();
     const double t0 = owner_->ViewStart(), t1 = owner_->ViewEnd();
-    const QFontMetrics fm(font());
+    DecimateTraces(area.width(), t0, t1);
+    const std::vector<QRect> bands = LayoutRows(area);
+    for (size_t r = 0; r < bands.size(); ++r) {
+        if (bands[r].height() <= 0) {
+            continue;
+        }
+        p.setPen(QColor(200, 200, 200));
+        p.drawRect(bands[r].adjusted(0, 0, -1, -1));
+        if (owner_->Rows()[r].digital) {
+            PaintDigitalRow(p, int(r), bands[r]);
+        } else {
+            PaintAnalogueRow(p, int(r), bands[r]);
+        }
+    }
+    PaintTimeAxis(p, area, t0, t1);
+    PaintCursors(p, area, t0, t1);
+}
 
-    // Heights: digital rows a lane per trace, the analogue rows share the rest by weight.
+void PlotWidget::DecimateTraces(int width, double t0, double t1) {
+    const auto& traces = owner_->Traces();
+    const PlotData* data = owner_->Data();
+    columns_.resize(traces.size());
+    for (size_t i = 0; i < traces.size(); ++i) {
+        if (data != nullptr) {
+            DecimateTrace(*data, int(i), t0, t1, width, columns_[i]);
+        } else {
+            columns_[i].clear();
+        }
+    }
+}
+
+std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
+    // Digital rows a lane per trace, the analogue rows share the rest by weight.
+    const auto& rows = owner_->Rows();
     std::vector<int> lanes(rows.size(), 0);
-    for (const PlotTrace& t : traces) {
+    for (const PlotTrace& t : owner_->Traces()) {
         if (t.row >= 0 && size_t(t.row) < rows.size()) {
             ++lanes[size_t(t.row)];
         }
@@ -130,133 +158,126 @@ void PlotWidget::PaintRows(QPainter& p) {
     }
     const int gaps = rows.empty() ? 0 : int(rows.size() - 1) * kRowGap;
     const int share = std::max(0, area.height() - fixed - gaps);
-
-    columns_.resize(traces.size());
-    for (size_t i = 0; i < traces.size(); ++i) {
-        if (data != nullptr) {
-            DecimateTrace(*data, int(i), t0, t1, area.width(), columns_[i]);
-        } else {
-            columns_[i].clear();
-        }
-    }
-
-    QVector<QLineF> lines;
+    std::vector<QRect> bands;
     int y = area.top();
     for (size_t r = 0; r < rows.size(); ++r) {
         const PlotRow& row = rows[r];
         const int h = row.digital ? std::max(1, lanes[r]) * kLane + 4
                                   : (weights > 0 ? share * std::max(1, row.weight) / weights : 0);
-        const QRect band(area.left(), y, area.width(), h);
+        bands.emplace_back(area.left(), y, area.width(), h);
         y += h + kRowGap;
-        if (h <= 0) {
+    }
+    return bands;
+}
+
+void PlotWidget::PaintDigitalRow(QPainter& p, int row, const QRect& band) {
+    const auto& traces = owner_->Traces();
+    QVector<QLineF> lines;
+    int lane = 0;
+    for (size_t i = 0; i < traces.size(); ++i) {
+        if (traces[i].row != row) {
             continue;
         }
-        p.setPen(QColor(200, 200, 200));
-        p.drawRect(band.adjusted(0, 0, -1, -1));
-
-        if (row.digital) {
-            int lane = 0;
-            for (size_t i = 0; i < traces.size(); ++i) {
-                if (traces[i].row != int(r)) {
-                    continue;
-                }
-                const double low = band.top() + 2 + (lane + 1) * kLane - 2;
-                const double high = band.top() + 2 + lane * kLane + 2;
-                p.setPen(ToQ(traces[i].color));
-                p.drawText(QRect(2, int(high) - 2, kLeft - 6, kLane),
-                           Qt::AlignRight | Qt::AlignVCenter, ToQ(traces[i].name));
-                lines.clear();
-                const auto level = [&](double v) { return v != 0 ? high : low; };
-                const PlotColumn* prev = nullptr;
-                for (const PlotColumn& c : columns_[i]) {
-                    const double x = band.left() + c.x + 0.5;
-                    if (prev != nullptr && !c.gapBefore) {
-                        const double px = band.left() + prev->x + 0.5;
-                        lines.append(QLineF(px, level(prev->last), x, level(prev->last)));
-                        lines.append(QLineF(x, level(prev->last), x, level(c.first)));
-                    }
-                    if (c.min != c.max) {
-                        lines.append(QLineF(x, low, x, high));
-                    }
-                    prev = &c;
-                }
-                if (prev != nullptr && prev == &columns_[i].back() && columns_[i].size() == 1) {
-                    const double x = band.left() + prev->x + 0.5;
-                    lines.append(QLineF(x - 1, level(prev->last), x + 1, level(prev->last)));
-                }
-                p.drawLines(lines);
-                ++lane;
+        const double low = band.top() + 2 + (lane + 1) * kLane - 2;
+        const double high = band.top() + 2 + lane * kLane + 2;
+        p.setPen(ToQ(traces[i].color));
+        p.drawText(QRect(2, int(high) - 2, kLeft - 6, kLane), Qt::AlignRight | Qt::AlignVCenter,
+                   ToQ(traces[i].name));
+        lines.clear();
+        const auto level = [&](double v) { return v != 0 ? high : low; };
+        const PlotColumn* prev = nullptr;
+        for (const PlotColumn& c : columns_[i]) {
+            const double x = band.left() + c.x + 0.5;
+            if (prev != nullptr && !c.gapBefore) {
+                const double px = band.left() + prev->x + 0.5;
+                lines.append(QLineF(px, level(prev->last), x, level(prev->last)));
+                lines.append(QLineF(x, level(prev->last), x, level(c.first)));
             }
+            if (c.min != c.max) {
+                lines.append(QLineF(x, low, x, high));
+            }
+            prev = &c;
+        }
+        if (prev != nullptr && prev == &columns_[i].back() && columns_[i].size() == 1) {
+            const double x = band.left() + prev->x + 0.5;
+            lines.append(QLineF(x - 1, level(prev->last), x + 1, level(prev->last)));
+        }
+        p.drawLines(lines);
+        ++lane;
+    }
+}
+
+void PlotWidget::PaintAnalogueRow(QPainter& p, int row, const QRect& band) {
+    const auto& traces = owner_->Traces();
+    const QFontMetrics fm(font());
+    // The value range of everything in view in this row.
+    double lo = INFINITY, hi = -INFINITY;
+    for (size_t i = 0; i < traces.size(); ++i) {
+        if (traces[i].row != row) {
             continue;
         }
-
-        // The value range of everything in view in this row.
-        double lo = INFINITY, hi = -INFINITY;
-        for (size_t i = 0; i < traces.size(); ++i) {
-            if (traces[i].row != int(r)) {
-                continue;
-            }
-            for (const PlotColumn& c : columns_[i]) {
-                lo = std::min(lo, c.min);
-                hi = std::max(hi, c.max);
-            }
-        }
-        if (!(lo <= hi)) {
-            lo = 0;
-            hi = 1;
-        }
-        if (hi - lo < 1e-9) {
-            lo -= 1;
-            hi += 1;
-        }
-        const double pad = (hi - lo) * 0.06;
-        lo -= pad;
-        hi += pad;
-        const double top = band.top() + 2, bottom = band.bottom() - 2;
-        const auto yOf = [&](double v) { return bottom - (v - lo) * (bottom - top) / (hi - lo); };
-
-        // Value axis: a few round numbers, and the row's name with its unit.
-        const double step = NiceStep(hi - lo, std::max(1, h / 40));
-        p.setPen(QColor(120, 120, 120));
-        for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
-            const double yy = yOf(v);
-            p.setPen(QColor(235, 235, 235));
-            p.drawLine(QPointF(band.left() + 1, yy), QPointF(band.right() - 1, yy));
-            p.setPen(QColor(90, 90, 90));
-            p.drawText(QRectF(0, yy - fm.height() / 2.0, kLeft - 4, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, Number(std::abs(v) < step / 1e6 ? 0 : v));
-        }
-        p.setPen(Qt::black);
-        p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
-                   ToQ(row.title) + (row.unit.empty() ? QString() : " (" + ToQ(row.unit) + ")"));
-
-        for (size_t i = 0; i < traces.size(); ++i) {
-            if (traces[i].row != int(r)) {
-                continue;
-            }
-            QPen pen(ToQ(traces[i].color));
-            pen.setStyle(traces[i].dashed ? Qt::DashLine : Qt::SolidLine);
-            p.setPen(pen);
-            lines.clear();
-            const PlotColumn* prev = nullptr;
-            for (const PlotColumn& c : columns_[i]) {
-                const double x = band.left() + c.x + 0.5;
-                if (prev != nullptr && !c.gapBefore) {
-                    lines.append(
-                        QLineF(band.left() + prev->x + 0.5, yOf(prev->last), x, yOf(c.first)));
-                }
-                if (c.min != c.max) {
-                    lines.append(QLineF(x, yOf(c.min), x, yOf(c.max)));
-                } else if (prev == nullptr || c.gapBefore) {
-                    lines.append(QLineF(x - 0.5, yOf(c.min), x + 0.5, yOf(c.min)));  // a lone point
-                }
-                prev = &c;
-            }
-            p.drawLines(lines);
+        for (const PlotColumn& c : columns_[i]) {
+            lo = std::min(lo, c.min);
+            hi = std::max(hi, c.max);
         }
     }
+    if (!(lo <= hi)) {
+        lo = 0;
+        hi = 1;
+    }
+    if (hi - lo < 1e-9) {
+        lo -= 1;
+        hi += 1;
+    }
+    const double pad = (hi - lo) * 0.06;
+    lo -= pad;
+    hi += pad;
+    const double top = band.top() + 2, bottom = band.bottom() - 2;
+    const auto yOf = [&](double v) { return bottom - (v - lo) * (bottom - top) / (hi - lo); };
 
-    // Time axis.
+    // Value axis: a few round numbers, and the row's name with its unit.
+    const double step = NiceStep(hi - lo, std::max(1, band.height() / 40));
+    for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
+        const double yy = yOf(v);
+        p.setPen(QColor(235, 235, 235));
+        p.drawLine(QPointF(band.left() + 1, yy), QPointF(band.right() - 1, yy));
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRectF(0, yy - fm.height() / 2.0, kLeft - 4, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, Number(std::abs(v) < step / 1e6 ? 0 : v));
+    }
+    const PlotRow& title = owner_->Rows()[size_t(row)];
+    p.setPen(Qt::black);
+    p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+               ToQ(title.title) + (title.unit.empty() ? QString() : " (" + ToQ(title.unit) + ")"));
+
+    QVector<QLineF> lines;
+    for (size_t i = 0; i < traces.size(); ++i) {
+        if (traces[i].row != row) {
+            continue;
+        }
+        QPen pen(ToQ(traces[i].color));
+        pen.setStyle(traces[i].dashed ? Qt::DashLine : Qt::SolidLine);
+        p.setPen(pen);
+        lines.clear();
+        const PlotColumn* prev = nullptr;
+        for (const PlotColumn& c : columns_[i]) {
+            const double x = band.left() + c.x + 0.5;
+            if (prev != nullptr && !c.gapBefore) {
+                lines.append(QLineF(band.left() + prev->x + 0.5, yOf(prev->last), x, yOf(c.first)));
+            }
+            if (c.min != c.max) {
+                lines.append(QLineF(x, yOf(c.min), x, yOf(c.max)));
+            } else if (prev == nullptr || c.gapBefore) {
+                lines.append(QLineF(x - 0.5, yOf(c.min), x + 0.5, yOf(c.min)));  // a lone point
+            }
+            prev = &c;
+        }
+        p.drawLines(lines);
+    }
+}
+
+void PlotWidget::PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1) {
+    const QFontMetrics fm(font());
     const double step = NiceStep(t1 - t0, std::max(2, area.width() / 90));
     p.setPen(QColor(90, 90, 90));
     const int labelY = area.bottom() + 2;
@@ -266,8 +287,10 @@ void PlotWidget::PaintRows(QPainter& p) {
         p.drawText(QRectF(x - 40, labelY, 80, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
                    Number(std::abs(t) < step / 1e6 ? 0 : t) + " s");
     }
+}
 
-    // Cursors.
+void PlotWidget::PaintCursors(QPainter& p, const QRect& area, double t0, double t1) {
+    const QFontMetrics fm(font());
     for (int k = 0; k < 2; ++k) {
         const auto c = owner_->Cursor(k);
         if (!c || *c < t0 || *c > t1) {
@@ -285,99 +308,109 @@ void PlotWidget::PaintRows(QPainter& p) {
 void PlotWidget::PaintXy(QPainter& p) {
     const auto& panels = owner_->XyPanels();
     const int n = int(panels.size());
-    const QFontMetrics fm(font());
     const int w = width() / std::max(1, n);
     for (int k = 0; k < n; ++k) {
-        const PlotXyPanel& panel = panels[size_t(k)];
-        const QRect frame(k * w + 6, 6, w - 12, height() - 12);
-        const QRect inner = frame.adjusted(50, fm.height() + 6, -8, -fm.height() - 8);
-        p.setPen(QColor(200, 200, 200));
-        p.drawRect(frame);
-        p.setPen(Qt::black);
-        p.drawText(frame.adjusted(6, 3, -6, 0), Qt::AlignLeft | Qt::AlignTop, ToQ(panel.title));
-        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-        const auto take = [&](const PlotXyPanel::Point& pt) {
-            x0 = std::min(x0, pt.x);
-            x1 = std::max(x1, pt.x);
-            y0 = std::min(y0, pt.y);
-            y1 = std::max(y1, pt.y);
-        };
-        for (const auto& pt : panel.path)
-            take(pt);
-        for (const auto& pt : panel.second)
-            take(pt);
-        if (panel.centre)
-            take(*panel.centre);
-        if (!(x0 <= x1) || inner.width() <= 0 || inner.height() <= 0) {
-            p.drawText(inner, Qt::AlignCenter, QStringLiteral("no samples"));
-            continue;
-        }
-        // Equal scales: the larger span fills its side, the other is centred.
-        const double span = std::max({x1 - x0, y1 - y0, 1.0}) * 1.08;
-        const double scale = std::min(inner.width(), inner.height()) / span;
-        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-        const QPointF mid = QRectF(inner).center();
-        const auto map = [&](const PlotXyPanel::Point& pt) {
-            return QPointF(mid.x() + (pt.x - cx) * scale, mid.y() - (pt.y - cy) * scale);
-        };
-        // Round-number grid lines, labelled on the left and below.
-        const double step = NiceStep(span, 5);
-        p.setPen(QColor(90, 90, 90));
-        for (double v = std::ceil((cx - span / 2) / step) * step; v <= cx + span / 2; v += step) {
-            const double x = map({v, cy}).x();
-            if (x < inner.left() || x > inner.right())
-                continue;
-            p.setPen(QColor(235, 235, 235));
-            p.drawLine(QPointF(x, inner.top()), QPointF(x, inner.bottom()));
-            p.setPen(QColor(90, 90, 90));
-            p.drawText(QRectF(x - 40, inner.bottom() + 2, 80, fm.height()), Qt::AlignHCenter,
-                       Number(v));
-        }
-        for (double v = std::ceil((cy - span / 2) / step) * step; v <= cy + span / 2; v += step) {
-            const double y = map({cx, v}).y();
-            if (y < inner.top() || y > inner.bottom())
-                continue;
-            p.setPen(QColor(235, 235, 235));
-            p.drawLine(QPointF(inner.left(), y), QPointF(inner.right(), y));
-            p.setPen(QColor(90, 90, 90));
-            p.drawText(QRectF(frame.left(), y - fm.height() / 2.0, 46, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, Number(v));
-        }
-        p.setPen(Qt::black);
-        p.drawText(
-            QRectF(inner.left(), frame.bottom() - fm.height() - 2, inner.width(), fm.height()),
-            Qt::AlignRight, ToQ(panel.xLabel) + " →");
-        p.drawText(QRectF(inner.left() + 4, inner.top(), inner.width(), fm.height()), Qt::AlignLeft,
-                   "↑ " + ToQ(panel.yLabel));
-
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const auto polyline = [&](const std::vector<PlotXyPanel::Point>& pts, QColor colour) {
-            QPolygonF poly;
-            poly.reserve(qsizetype(pts.size()));
-            for (const auto& pt : pts)
-                poly.append(map(pt));
-            p.setPen(QPen(colour, 1.5));
-            p.drawPolyline(poly);
-        };
-        polyline(panel.second, QColor(240, 140, 0));
-        polyline(panel.path, QColor(30, 90, 200));
-        if (panel.centre) {
-            const QPointF c = map(*panel.centre);
-            p.setPen(QPen(Qt::black, 1));
-            p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
-            p.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
-        }
-        if (panel.start) {
-            p.setPen(QPen(QColor(0, 150, 0), 2));
-            p.drawEllipse(map(*panel.start), 4, 4);
-        }
-        if (panel.finish) {
-            p.setPen(QPen(QColor(200, 0, 0), 2));
-            const QPointF f = map(*panel.finish);
-            p.drawRect(QRectF(f.x() - 4, f.y() - 4, 8, 8));
-        }
-        p.setRenderHint(QPainter::Antialiasing, false);
+        PaintXyPanel(p, panels[size_t(k)], QRect(k * w + 6, 6, w - 12, height() - 12));
     }
+}
+
+void PlotWidget::PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame) {
+    const QFontMetrics fm(font());
+    const QRect inner = frame.adjusted(50, fm.height() + 6, -8, -fm.height() - 8);
+    p.setPen(QColor(200, 200, 200));
+    p.drawRect(frame);
+    p.setPen(Qt::black);
+    p.drawText(frame.adjusted(6, 3, -6, 0), Qt::AlignLeft | Qt::AlignTop, ToQ(panel.title));
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    const auto take = [&](const PlotXyPanel::Point& pt) {
+        x0 = std::min(x0, pt.x);
+        x1 = std::max(x1, pt.x);
+        y0 = std::min(y0, pt.y);
+        y1 = std::max(y1, pt.y);
+    };
+    for (const auto& pt : panel.path)
+        take(pt);
+    for (const auto& pt : panel.second)
+        take(pt);
+    if (panel.centre)
+        take(*panel.centre);
+    if (!(x0 <= x1) || inner.width() <= 0 || inner.height() <= 0) {
+        p.drawText(inner, Qt::AlignCenter, QStringLiteral("no samples"));
+        return;
+    }
+    // Equal scales: the larger span fills its side, the other is centred.
+    XyScale s;
+    s.span = std::max({x1 - x0, y1 - y0, 1.0}) * 1.08;
+    s.scale = std::min(inner.width(), inner.height()) / s.span;
+    s.cx = (x0 + x1) / 2;
+    s.cy = (y0 + y1) / 2;
+    s.mid = QRectF(inner).center();
+    PaintXyGrid(p, panel, frame, inner, s);
+    PaintXyPaths(p, panel, s);
+}
+
+void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame,
+                             const QRect& inner, const XyScale& s) {
+    // Round-number grid lines, labelled on the left and below.
+    const QFontMetrics fm(font());
+    const double step = NiceStep(s.span, 5);
+    for (double v = std::ceil((s.cx - s.span / 2) / step) * step; v <= s.cx + s.span / 2;
+         v += step) {
+        const double x = s.Map({v, s.cy}).x();
+        if (x < inner.left() || x > inner.right())
+            continue;
+        p.setPen(QColor(235, 235, 235));
+        p.drawLine(QPointF(x, inner.top()), QPointF(x, inner.bottom()));
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRectF(x - 40, inner.bottom() + 2, 80, fm.height()), Qt::AlignHCenter,
+                   Number(v));
+    }
+    for (double v = std::ceil((s.cy - s.span / 2) / step) * step; v <= s.cy + s.span / 2;
+         v += step) {
+        const double y = s.Map({s.cx, v}).y();
+        if (y < inner.top() || y > inner.bottom())
+            continue;
+        p.setPen(QColor(235, 235, 235));
+        p.drawLine(QPointF(inner.left(), y), QPointF(inner.right(), y));
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRectF(frame.left(), y - fm.height() / 2.0, 46, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, Number(v));
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRectF(inner.left(), frame.bottom() - fm.height() - 2, inner.width(), fm.height()),
+               Qt::AlignRight, ToQ(panel.xLabel) + " →");
+    p.drawText(QRectF(inner.left() + 4, inner.top(), inner.width(), fm.height()), Qt::AlignLeft,
+               "↑ " + ToQ(panel.yLabel));
+}
+
+void PlotWidget::PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const XyScale& s) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const auto polyline = [&](const std::vector<PlotXyPanel::Point>& pts, QColor colour) {
+        QPolygonF poly;
+        poly.reserve(qsizetype(pts.size()));
+        for (const auto& pt : pts)
+            poly.append(s.Map(pt));
+        p.setPen(QPen(colour, 1.5));
+        p.drawPolyline(poly);
+    };
+    polyline(panel.second, QColor(240, 140, 0));
+    polyline(panel.path, QColor(30, 90, 200));
+    if (panel.centre) {
+        const QPointF c = s.Map(*panel.centre);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
+        p.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
+    }
+    if (panel.start) {
+        p.setPen(QPen(QColor(0, 150, 0), 2));
+        p.drawEllipse(s.Map(*panel.start), 4, 4);
+    }
+    if (panel.finish) {
+        p.setPen(QPen(QColor(200, 0, 0), 2));
+        const QPointF f = s.Map(*panel.finish);
+        p.drawRect(QRectF(f.x() - 4, f.y() - 4, 8, 8));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void PlotWidget::wheelEvent(QWheelEvent* event) {

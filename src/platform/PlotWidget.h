@@ -32,8 +32,28 @@ protected:
 private:
     QRect TimeArea() const;
     double TimeAt(double x) const;
+    // An XY panel's equal scales: pulses to pixels about the middle of its inner frame.
+    struct XyScale {
+        double span = 1, scale = 1, cx = 0, cy = 0;
+        QPointF mid;
+        QPointF Map(const PlotXyPanel::Point& pt) const {
+            return QPointF(mid.x() + (pt.x - cx) * scale, mid.y() - (pt.y - cy) * scale);
+        }
+    };
+
     void PaintRows(QPainter& p);
+    void DecimateTraces(int width, double t0, double t1);
+    // One band per row, top to bottom (a band may be empty).
+    std::vector<QRect> LayoutRows(const QRect& area) const;
+    void PaintDigitalRow(QPainter& p, int row, const QRect& band);
+    void PaintAnalogueRow(QPainter& p, int row, const QRect& band);
+    void PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1);
+    void PaintCursors(QPainter& p, const QRect& area, double t0, double t1);
     void PaintXy(QPainter& p);
+    void PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame);
+    void PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame, const QRect& inner,
+                     const XyScale& s);
+    void PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const XyScale& s);
 
     Plot* owner_;
     std::vector<std::vector<PlotColumn>> columns_;  // per trace, kept between paints
