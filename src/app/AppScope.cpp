@@ -4,6 +4,7 @@
 
 #include "basic/BasicOpDialog.h"
 #include "config/ConfigDialog.h"
+#include "core/AxisNames.h"
 #include "interp/InterpDialog.h"
 #include "platform/DialogStack.h"
 #include "platform/FunctionKeys.h"
@@ -13,18 +14,8 @@ namespace pavo {
 namespace {
 
 std::string AxisLabel(uint32_t mask) {
-    switch (mask) {
-        case 1:
-            return "X";
-        case 2:
-            return "Y";
-        case 4:
-            return "Z";
-        case 8:
-            return "U";
-        default:
-            return "axis " + std::to_string(mask);
-    }
+    const int index = AxisNames::IndexOfMask(mask);
+    return index >= 0 ? std::string(1, AxisNames::Letter(index)) : "axis " + std::to_string(mask);
 }
 
 ScopeFollow Axes(const pf::Dialog& dialog, uint32_t slot, std::initializer_list<uint32_t> axes) {

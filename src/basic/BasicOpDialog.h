@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "controls/CardAxisTree.h"
+#include "core/CardAxisTree.h"
 #include "controls/ShadeButton.h"
 #include "core/CardRecord.h"
 #include "core/ModeDialog.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/AxisNames.h"
 #include "platform/StatusBar.h"
 
 namespace pavo {
@@ -178,12 +179,7 @@ public:
             names_[c.code - kLowestCode] = std::string(c.name);
         // -300 - m names the axes of mask m, in the order X, Y, Z, U.
         for (int m = 1; m <= 15; ++m) {
-            std::string name = "ERROR_OCCURS_IN_AXIS_";
-            for (int i = 0; i < 4; ++i) {
-                if (m & (1 << i))
-                    name += "XYZU"[i];
-            }
-            names_[-300 - m - kLowestCode] = name;
+            names_[-300 - m - kLowestCode] = "ERROR_OCCURS_IN_AXIS_" + AxisNames::LettersOf(m);
         }
     }
     std::string_view Get(int code) const {

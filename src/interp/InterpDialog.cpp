@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/AxisNames.h"
 #include "core/IntegerText.h"
 #include "core/MainDialog.h"
 #include "driver/MotionDriver.h"
@@ -114,37 +115,15 @@ Bounds UnsignedBounds(const RangeSettings& range, Check check) {
     }
 }
 
-const char* AxisName(uint32_t axis) {
-    switch (axis) {
-        case 1:
-            return "X-Axis";
-        case 2:
-            return "Y-Axis";
-        case 4:
-            return "Z-Axis";
-        case 8:
-            return "U-Axis";
-        default:
-            return "";
-    }
+// "Y-Axis": the axis combos' item for a one-bit mask; empty for any other.
+std::string AxisName(uint32_t axis) {
+    const int index = AxisNames::IndexOfMask(axis);
+    return index < 0 ? std::string() : std::string(1, AxisNames::Letter(index)) + "-Axis";
 }
 
 // The axis an item such as "Y-Axis" names, by its first letter.
 int32_t AxisOfItem(std::string_view text) {
-    if (text.empty())
-        return 0;
-    switch (text.front()) {
-        case 'X':
-            return 1;
-        case 'Y':
-            return 2;
-        case 'Z':
-            return 4;
-        case 'U':
-            return 8;
-        default:
-            return 0;
-    }
+    return text.empty() ? 0 : static_cast<int32_t>(AxisNames::MaskOfLetter(text.front()));
 }
 
 constexpr int kModeLinear2D = 0;
@@ -369,7 +348,7 @@ void InterpDialog::ShowAxisDisposition() {
     if (secondAxis != 0) {
         ComboResetContent(IDC_THIRD_AXIS);
         ComboAddString(IDC_THIRD_AXIS, "None");
-        const std::string_view name = AxisName(secondAxis);
+        const std::string name = AxisName(secondAxis);
         const int count = ComboGetCount(IDC_SECOND_AXIS);
         for (int i = 1; i < count; ++i) {
             const std::string item = ComboGetLBText(IDC_SECOND_AXIS, i);
@@ -387,7 +366,7 @@ void InterpDialog::ShowAxisDisposition() {
     const uint32_t thirdAxis = static_cast<uint32_t>(m_Interp.thirdAxis);
     int thirdIndex = 0;
     if (thirdAxis != 0) {
-        const std::string_view name = AxisName(thirdAxis);
+        const std::string name = AxisName(thirdAxis);
         const int count = ComboGetCount(IDC_THIRD_AXIS);
         for (int i = 1; i < count; ++i) {
             if (ComboGetLBText(IDC_THIRD_AXIS, i) == name)

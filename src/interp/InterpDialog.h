@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "controls/CardAxisTree.h"
+#include "core/CardAxisTree.h"
 #include "controls/ShadeButton.h"
 #include "core/CardRecord.h"
 #include "core/ModeDialog.h"

@@ -1,4 +1,4 @@
-#include "controls/CardAxisTree.h"
+#include "core/CardAxisTree.h"
 
 #include <gtest/gtest.h>
 

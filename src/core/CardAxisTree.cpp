@@ -1,7 +1,8 @@
-#include "controls/CardAxisTree.h"
+#include "core/CardAxisTree.h"
 
 #include <string>
 
+#include "core/AxisNames.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::string_view kSlotPrefix = "SlotNo:";
 constexpr std::string_view kAxisPrefix = "AXIS-";
-constexpr const char* kAxisLabels[4] = {"AXIS-X", "AXIS-Y", "AXIS-Z", "AXIS-U"};
-constexpr std::string_view kAxisLetters = "XYZU";
 constexpr uint32_t kNoSlotSelected = 255;
 constexpr uint32_t kHighestSlot = 7;
 constexpr std::string_view kNotInTree = "Incorrect m_ActiveSlotNo or m_ActiveAxis";
@@ -34,8 +33,8 @@ bool CardAxisTree::Fill(MotionDriver& driver, int moduleCount, int16_t& lastResu
         const std::string label = "KV4MX SlotNo:" + std::to_string(info.slot);
         const pf::TreeItem module = dialog_.TreeInsertItem(controlId_, label);
         if (form_ == Form::TwoLevel) {
-            for (const char* axisLabel : kAxisLabels) {
-                dialog_.TreeInsertItem(controlId_, axisLabel, module);
+            for (int axis = 0; axis < AxisNames::kCount; ++axis) {
+                dialog_.TreeInsertItem(controlId_, AxisNames::TreeLabel(axis), module);
             }
             dialog_.TreeExpand(controlId_, module);
         }
@@ -127,10 +126,7 @@ uint32_t CardAxisTree::DecodeAxisLabel(std::string_view label) {
     const size_t at = label.find(kAxisPrefix);
     if (at == std::string_view::npos || at + kAxisPrefix.size() >= label.size())
         return 0;
-    const size_t letter = kAxisLetters.find(label[at + kAxisPrefix.size()]);
-    if (letter == std::string_view::npos)
-        return 0;
-    return 1u << letter;
+    return AxisNames::MaskOfLetter(label[at + kAxisPrefix.size()]);
 }
 
 }  // namespace pavo
