@@ -93,9 +93,4 @@ bool FunctionKeys::Invoke(int number, Dialog& from) {
     return true;
 }
 
-bool FunctionKeys::HasHandler(int number) {
-    KeyFilter* filter = Filter();
-    return filter != nullptr && number >= 1 && number <= kKeys && filter->handlers[number];
-}
-
 }  // namespace pf

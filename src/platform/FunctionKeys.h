@@ -19,7 +19,6 @@ public:
     // `everywhere` also works while a message box or a file dialog of the platform is up, for
     // the dialog under it.
     static void SetHandler(int number, Handler handler, bool everywhere = false);
-    static bool HasHandler(int number);
     // Runs the key's handler as a press of it in `from` would (a button that does what a key
     // does); false when the key has no handler.
     static bool Invoke(int number, Dialog& from);

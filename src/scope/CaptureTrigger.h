@@ -29,8 +29,6 @@ public:
     uint64_t TriggerSeq() const { return triggerSeq_; }
     uint64_t FinishSeq() const { return finishSeq_; }
     uint64_t EndSeq() const { return endSeq_; }
-    // The axes (bit per scope axis index) that drove during the move.
-    uint8_t DrivenAxes() const { return driven_; }
 
 private:
     uint8_t DriveBits(const ScopeSample& s, uint8_t previous) const;

@@ -22,7 +22,6 @@ public:
     void Clear();
 
     size_t Size() const { return size_; }
-    size_t Capacity() const { return samples_.size(); }
     bool Empty() const { return size_ == 0; }
     // i = 0 is the oldest sample held.
     const ScopeSample& At(size_t i) const;

@@ -26,7 +26,6 @@ public:
     explicit ScopeSampler(MotionDriver& driver) : driver_(driver) {}
 
     void SetTargets(const ScopeTargets& targets) { targets_ = targets; }
-    const ScopeTargets& Targets() const { return targets_; }
 
     ScopeSample Read(int64_t timeUs);
 

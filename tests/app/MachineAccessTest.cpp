@@ -68,17 +68,20 @@ TEST_F(MachineAccessTest, OpenedWithTheFirstWindowWhenAskedAtLaunch) {
 }
 
 TEST_F(MachineAccessTest, ADriverWithoutAMachineHasNoPanelAndF10DoesNothing) {
-    {
-        MachineAccess access(sim.Driver());
-        EXPECT_TRUE(pf::FunctionKeys::HasHandler(MachineAccess::kKey));
-    }
-    EXPECT_FALSE(pf::FunctionKeys::HasHandler(MachineAccess::kKey)) << "gone with its owner";
-    RecordingDriver real;
-    MachineAccess access(real);
-    EXPECT_EQ(access.Panel(), nullptr);
-    access.OpenWithFirstWindow();
-    EXPECT_FALSE(pf::FunctionKeys::HasHandler(MachineAccess::kKey));
-    RunWindow([&](pf::Dialog& d) { pf::Robot::PressFunctionKey(d, MachineAccess::kKey); });
+    RunWindow([&](pf::Dialog& d) {
+        {
+            MachineAccess access(sim.Driver());
+            EXPECT_TRUE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d));
+            EXPECT_TRUE(access.Panel()->IsWindowOpen());
+        }
+        EXPECT_FALSE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d)) << "gone with its owner";
+        RecordingDriver real;
+        MachineAccess access(real);
+        EXPECT_EQ(access.Panel(), nullptr);
+        access.OpenWithFirstWindow();
+        EXPECT_FALSE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d));
+        pf::Robot::PressFunctionKey(d, MachineAccess::kKey);
+    });
 }
 
 }  // namespace

@@ -194,8 +194,6 @@ TEST(FunctionKeys, AHandlerGetsTheDialogTheUserWorksInAndTakesTheKey) {
         pf::Robot::Type(tool, 20, "1");
         pf::Robot::PressFunctionKey(tool, 9);  // in the tool window: its owner's
         pf::Robot::PressFunctionKey(s, 8);     // no handler: nothing
-        EXPECT_TRUE(pf::FunctionKeys::HasHandler(9));
-        EXPECT_FALSE(pf::FunctionKeys::HasHandler(8));
         pf::FunctionKeys::SetHandler(9, nullptr);
         pf::Robot::PressFunctionKey(s, 9);
     });

@@ -71,7 +71,13 @@ TEST_F(CaptureSim, AnSMoveOnTheSecondAxisTriggersAndTheCaptureEndsWhenEveryDrive
     RunFor(100);
     ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, X, 1000, 20000, 100000, 100000, 60000, 0));
     ASSERT_TRUE(RunUntilCaptured());
-    EXPECT_EQ(trigger.DrivenAxes(), 0b011);
+    uint8_t drove = 0;
+    for (uint64_t seq = trigger.TriggerSeq(); seq < trigger.FinishSeq(); ++seq) {
+        for (int i = 0; i < 3; ++i) {
+            drove |= buffer.BySeq(seq).axes[i].Driving() ? 1 << i : 0;
+        }
+    }
+    EXPECT_EQ(drove, 0b011) << "both moves inside the capture, the unused third axis not";
     const ScopeSample& finish = buffer.BySeq(trigger.FinishSeq());
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(finish.axes[i].Driving());
