@@ -1,5 +1,8 @@
 #include "scope/ScopeSampler.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "driver/MotionDriver.h"
 
 namespace pavo {
@@ -10,6 +13,16 @@ ScopeSample ScopeSampler::Read(int64_t timeUs) {
     if (targets_.slot == 255) {
         return sample;
     }
+    int64_t skew = ReadCounters(sample);
+    for (int tries = 1; skew != 0 && tries < kCoherentTries; ++tries) {
+        ++rereads_;
+        for (AxisReading& r : sample.axes) {
+            r.valid = 0;
+        }
+        skew = ReadCounters(sample);
+    }
+    worstSkew_ = std::max(worstSkew_, skew);
+
     const uint8_t module = targets_.slot;
     for (int i = 0; i < kScopeAxes; ++i) {
         const uint16_t axis = targets_.axes[static_cast<size_t>(i)];
@@ -17,10 +30,6 @@ ScopeSample ScopeSampler::Read(int64_t timeUs) {
             continue;
         }
         AxisReading& r = sample.axes[static_cast<size_t>(i)];
-        if (Ok(driver_.kv4mx_get_cmdcounter(module, axis, &r.command), "kv4mx_get_cmdcounter()"))
-            r.valid |= scope_read::Command;
-        if (Ok(driver_.kv4mx_get_enccounter(module, axis, &r.encoder), "kv4mx_get_enccounter()"))
-            r.valid |= scope_read::Encoder;
         if (Ok(driver_.kv4mx_get_speed(module, axis, &r.speed), "kv4mx_get_speed()"))
             r.valid |= scope_read::Speed;
         if (Ok(driver_.kv4mx_get_acc(module, axis, &r.acceleration), "kv4mx_get_acc()"))
@@ -34,6 +43,35 @@ ScopeSample ScopeSampler::Read(int64_t timeUs) {
             r.valid |= scope_read::Servo;
     }
     return sample;
+}
+
+int64_t ScopeSampler::ReadCounters(ScopeSample& sample) {
+    const uint8_t module = targets_.slot;
+    const auto each = [&](const auto& read) {
+        for (int i = 0; i < kScopeAxes; ++i) {
+            const uint16_t axis = targets_.axes[static_cast<size_t>(i)];
+            if (axis != 0) {
+                read(axis, sample.axes[static_cast<size_t>(i)]);
+            }
+        }
+    };
+    each([&](uint16_t axis, AxisReading& r) {
+        if (Ok(driver_.kv4mx_get_cmdcounter(module, axis, &r.command), "kv4mx_get_cmdcounter()"))
+            r.valid |= scope_read::Command;
+    });
+    each([&](uint16_t axis, AxisReading& r) {
+        if (Ok(driver_.kv4mx_get_enccounter(module, axis, &r.encoder), "kv4mx_get_enccounter()"))
+            r.valid |= scope_read::Encoder;
+    });
+    int64_t skew = 0;
+    each([&](uint16_t axis, AxisReading& r) {
+        int32_t again = 0;
+        if (r.Has(scope_read::Command) &&
+            Ok(driver_.kv4mx_get_cmdcounter(module, axis, &again), "kv4mx_get_cmdcounter()")) {
+            skew = std::max(skew, std::abs(int64_t{again} - r.command));
+        }
+    });
+    return skew;
 }
 
 void ScopeSampler::ResetFailures() {

@@ -29,6 +29,15 @@ public:
 
     ScopeSample Read(int64_t timeUs);
 
+    // Command and encoder counters are read so that they belong to one instant: every command,
+    // every encoder, then every command again; when a command moved meanwhile, the three are
+    // read again, up to kCoherentTries times in all.
+    static constexpr int kCoherentTries = 4;
+    // How often a sample's counters were read again, and the largest command movement a
+    // sample was still left with after the last try (0 while every sample was coherent).
+    uint64_t Rereads() const { return rereads_; }
+    int64_t WorstSkew() const { return worstSkew_; }
+
     uint64_t FailedReads() const { return failedReads_; }
     // The last read that failed ("kv4mx_get_speed()") and its result; empty / 0 while none has.
     std::string_view LastFailedRead() const { return lastFailedRead_; }
@@ -37,12 +46,17 @@ public:
 
 private:
     bool Ok(int16_t result, std::string_view read);
+    // Reads the counters of every followed axis into `sample`; the largest command movement
+    // seen across the encoders' reads.
+    int64_t ReadCounters(ScopeSample& sample);
 
     MotionDriver& driver_;
     ScopeTargets targets_;
     uint64_t failedReads_ = 0;
     std::string_view lastFailedRead_;
     int16_t lastFailure_ = 0;
+    uint64_t rereads_ = 0;
+    int64_t worstSkew_ = 0;
 };
 
 }  // namespace pavo

@@ -87,7 +87,7 @@ TEST_F(ScopeAppTest, ItsSamplingReadsOnlyAndTheOptionOpensItWithTheFirstModeWind
                                          "kv4mx_get_speed", "kv4mx_get_acc", "kv4mx_motion_done",
                                          "kv4mx_get_di_status", "kv4mx_get_out1_status"));
                 }
-                EXPECT_EQ(driver.Calls().size(), 70u);
+                EXPECT_EQ(driver.Calls().size(), 80u) << "eight reads a sample (the command twice)";
             },
             2);
         main.SendClick(1000);

@@ -110,7 +110,8 @@ TEST_F(CaptureSim, AFailedReadLeavesAGapNotAZeroAndIsCounted) {
     }
     EXPECT_EQ(flaky.FailedReads(), 7u) << "each of the seven reads of the axis";
     EXPECT_EQ(flaky.LastFailure(), -1);
-    EXPECT_EQ(faulty.CallCount(), 14u) << "reads only, and nothing else";
+    // A good sample reads the command twice (around the encoder); a failed one cannot compare.
+    EXPECT_EQ(faulty.CallCount(), 8u + 7u) << "reads only, and nothing else";
     EXPECT_EQ(ChannelValue(flaky.Read(20000).axes[0], ScopeChannel::Command), 777.0)
         << "the next sample reads again";
 }

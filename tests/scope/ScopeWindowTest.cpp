@@ -125,7 +125,8 @@ TEST_F(ScopeWindowTest, FailedReadsAreCountedInItsStatusLineAndNeverStopItOrRais
         EXPECT_EQ(scope.Sampler().FailedReads(), 70u);
         EXPECT_THAT(scope.StatusText(), HasSubstr("70 failed reads"));
         EXPECT_THAT(scope.StatusText(), HasSubstr("kv4mx_get_out1_status() -1"));
-        EXPECT_EQ(faulty.CallCount(), 30u * 7) << "seven reads a sample and nothing else";
+        // Eight reads a good sample (the command twice), seven a failed one.
+        EXPECT_EQ(faulty.CallCount(), 20u * 8 + 10u * 7) << "reads and nothing else";
     });
     EXPECT_TRUE(prompts.Messages().empty());
 }
