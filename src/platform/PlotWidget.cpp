@@ -332,8 +332,7 @@ void PlotWidget::PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect
         take(pt);
     for (const auto& pt : panel.second)
         take(pt);
-    if (panel.centre)
-        take(*panel.centre);
+    // The centre of an arc is drawn where it falls in view, and never widens the view.
     if (!(x0 <= x1) || inner.width() <= 0 || inner.height() <= 0) {
         p.drawText(inner, Qt::AlignCenter, QStringLiteral("no samples"));
         return;
@@ -346,7 +345,7 @@ void PlotWidget::PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect
     s.cy = (y0 + y1) / 2;
     s.mid = QRectF(inner).center();
     PaintXyGrid(p, panel, frame, inner, s);
-    PaintXyPaths(p, panel, s);
+    PaintXyPaths(p, panel, inner, s);
 }
 
 void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame,
@@ -383,7 +382,8 @@ void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect&
                "↑ " + ToQ(panel.yLabel));
 }
 
-void PlotWidget::PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const XyScale& s) {
+void PlotWidget::PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const QRect& inner,
+                              const XyScale& s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const auto polyline = [&](const std::vector<PlotXyPanel::Point>& pts, QColor colour) {
         QPolygonF poly;
@@ -395,7 +395,7 @@ void PlotWidget::PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const XySca
     };
     polyline(panel.second, QColor(240, 140, 0));
     polyline(panel.path, QColor(30, 90, 200));
-    if (panel.centre) {
+    if (panel.centre && inner.contains(s.Map(*panel.centre).toPoint())) {
         const QPointF c = s.Map(*panel.centre);
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));

@@ -53,7 +53,7 @@ private:
     void PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame);
     void PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame, const QRect& inner,
                      const XyScale& s);
-    void PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const XyScale& s);
+    void PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const QRect& inner, const XyScale& s);
 
     Plot* owner_;
     std::vector<std::vector<PlotColumn>> columns_;  // per trace, kept between paints

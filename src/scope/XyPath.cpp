@@ -20,6 +20,23 @@ std::optional<XyPath::Point> Circumcentre(XyPath::Point a, XyPath::Point b, XyPa
                          (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
 }
 
+// How far the command path of an interpolation may stray from its line or circle: the pulse it
+// is on and the one it is about to take.
+constexpr double kTolerance = 2.0;
+
+// True when every point lies within the tolerance of the line from the first to the last.
+bool IsLine(const std::vector<XyPath::Point>& pts) {
+    const XyPath::Point a = pts.front(), b = pts.back();
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length < kTolerance) {
+        return false;  // it ends where it began
+    }
+    return std::all_of(pts.begin(), pts.end(), [&](const XyPath::Point& p) {
+        return std::abs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length <=
+               kTolerance;
+    });
+}
+
 }  // namespace
 
 XyPath XyPath::Build(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endSeq, int ax,
@@ -48,7 +65,7 @@ XyPath XyPath::Build(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endS
     const auto& pts = path.command;
     path.start = pts.front();
     path.finish = pts.back();
-    if (pts.size() < 8) {
+    if (pts.size() < 8 || IsLine(pts)) {
         return path;
     }
     // A full circle ends where it began: take the points a third and two thirds along instead.
@@ -60,11 +77,11 @@ XyPath XyPath::Build(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endS
         return path;
     }
     const double r = std::hypot(pts.front().x - centre->x, pts.front().y - centre->y);
-    const double tolerance = std::max(2.0, r * 1e-3);
     // Points that stand still (before and after the move) say nothing; one point off the circle
-    // says it is no arc.
+    // says it is no arc. The tolerance is in pulses whatever the radius: a line's points lie
+    // within it of a circle large enough, and that circle is no arc.
     for (const Point& p : pts) {
-        if (std::abs(std::hypot(p.x - centre->x, p.y - centre->y) - r) > tolerance) {
+        if (std::abs(std::hypot(p.x - centre->x, p.y - centre->y) - r) > kTolerance) {
             return path;
         }
     }

@@ -17,7 +17,8 @@ struct XyPath {
     std::vector<Point> encoder;  // only samples where both servos were on
     std::optional<Point> start, finish;
     // The centre of the circle the command path follows, when it is an arc (every point within
-    // a pulse or two of one circle through its start, middle and finish).
+    // two pulses of one circle through its start, middle and finish, and not within two pulses
+    // of the line from start to finish).
     std::optional<Point> centre;
     double radius = 0;
 

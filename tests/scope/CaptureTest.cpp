@@ -159,5 +159,26 @@ TEST_F(CaptureSim, TheXyPathOfAHalfCircleStaysWithinAPulseOfItsRadiusAndFindsIts
     EXPECT_FALSE(line.centre.has_value());
 }
 
+TEST_F(CaptureSim, EveryProjectionOfAThreeAxisLineIsALineWithNoCentre) {
+    Follow({X, Y, Z});
+    const std::array<int32_t, 3> finishes[] = {
+        {30000, 10000, 7}, {123457, -98765, 3333}, {1000000, 999, -77777},
+        {7, 50000, 49999}, {-400001, 400000, 1},
+    };
+    for (const auto& f : finishes) {
+        trigger.Arm(buffer, 50000, 50000);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_line3_move(kSlot, X, Y, Z, 5000, 200000, 800000, 800000,
+                                                     f[0], f[1], f[2], 0, 0));
+        ASSERT_TRUE(RunUntilCaptured());
+        for (const auto& [ax, ay] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+            const XyPath p = XyPath::Build(buffer, trigger.StartSeq(), trigger.EndSeq(), ax, ay);
+            EXPECT_GT(p.command.size(), 8u);
+            EXPECT_FALSE(p.centre.has_value())
+                << f[0] << " " << f[1] << " " << f[2] << " axes " << ax << "," << ay << ": centre "
+                << (p.centre ? p.centre->x : 0) << " r " << p.radius;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pavo
