@@ -46,9 +46,17 @@ bool CaptureTrigger::Observe(const ScopeBuffer& buffer) {
                            buffer.BySeq(startSeq_ - 1).timeUs >= s.timeUs - preUs_) {
                         --startSeq_;
                     }
+                    firstRecordedSeq_ = startSeq_;
+                    triggerUs_ = s.timeUs;
+                    measured_ = {};
+                    for (uint64_t pre = startSeq_; pre < seq; ++pre) {
+                        Take(buffer.BySeq(pre));
+                    }
+                    Take(s);
                 }
                 break;
             case State::Recording: {
+                Take(s);
                 driven_ |= drive;
                 bool done = drive == 0;
                 for (int i = 0; i < kScopeAxes && done; ++i) {
@@ -61,10 +69,14 @@ bool CaptureTrigger::Observe(const ScopeBuffer& buffer) {
                     state_ = State::Tail;
                     finishSeq_ = seq;
                     finishUs_ = s.timeUs;
+                    for (int i = 0; i < kScopeAxes; ++i) {
+                        measured_[size_t(i)].Finish(triggerUs_, finishUs_, s.axes[size_t(i)]);
+                    }
                 }
                 break;
             }
             case State::Tail:
+                Take(s);
                 if (s.timeUs - finishUs_ >= tailUs_) {
                     state_ = State::Captured;
                     endSeq_ = seq + 1;
@@ -85,6 +97,12 @@ bool CaptureTrigger::Observe(const ScopeBuffer& buffer) {
         startSeq_ = buffer.FirstSeq();
     }
     return state_ != before;
+}
+
+void CaptureTrigger::Take(const ScopeSample& s) {
+    for (int i = 0; i < kScopeAxes; ++i) {
+        measured_[size_t(i)].Take(s.axes[size_t(i)]);
+    }
 }
 
 }  // namespace pavo

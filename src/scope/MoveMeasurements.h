@@ -21,6 +21,12 @@ struct MoveMeasurements {
     uint16_t finishStatus = 0;
     std::string finishReason;  // the name the status bar shows; empty when none is listed
 
+    // Takes one sample of the axis into the peaks, the following error and the finals.
+    void Take(const AxisReading& r);
+    // The move's duration and finish, from the sample where DRV rose (at `triggerUs`) to
+    // `done`, the first showing the move done.
+    void Finish(int64_t triggerUs, int64_t doneUs, const AxisReading& done);
+
     // Measures axis `axis` (0..2) over the capture [startSeq, endSeq), the move running from
     // `triggerSeq` to `finishSeq`.
     static MoveMeasurements Measure(const ScopeBuffer& buffer, int axis, uint64_t startSeq,

@@ -234,12 +234,8 @@ void ScopeWindow::Sample() {
         if (trigger_.Captured()) {
             frozen_ = true;
             for (int i = 0; i < kScopeAxes; ++i) {
-                measured_[size_t(i)] =
-                    follow_.targets.axes[size_t(i)] == 0
-                        ? MoveMeasurements{}
-                        : MoveMeasurements::Measure(buffer_, i, trigger_.StartSeq(),
-                                                    trigger_.TriggerSeq(), trigger_.FinishSeq(),
-                                                    trigger_.EndSeq());
+                measured_[size_t(i)] = follow_.targets.axes[size_t(i)] == 0 ? MoveMeasurements{}
+                                                                            : trigger_.Measured(i);
             }
             userView_ = false;
             fitAll_ = false;
@@ -425,6 +421,11 @@ void ScopeWindow::UpdateReadout() {
                 break;
             case CaptureTrigger::State::Captured:
                 text = "Captured (Run waits for the next move).\n";
+                if (trigger_.StartLost(buffer_)) {
+                    text +=
+                        "The move outlasted the sample ring: the traces show its last part, "
+                        "the measurements all of it.\n";
+                }
                 break;
             case CaptureTrigger::State::Idle:
                 break;

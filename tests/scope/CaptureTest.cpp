@@ -159,6 +159,49 @@ TEST_F(CaptureSim, TheXyPathOfAHalfCircleStaysWithinAPulseOfItsRadiusAndFindsIts
     EXPECT_FALSE(line.centre.has_value());
 }
 
+TEST_F(CaptureSim, ACaptureLongerThanTheRingKeepsEveryMeasurementOfTheMove) {
+    // The same samples into a ring of 5 s and one that holds the whole 20 s move.
+    ScopeBuffer small(500), whole(5000);
+    CaptureTrigger smallTrigger, wholeTrigger;
+    smallTrigger.Arm(small, 200000, 200000);
+    wholeTrigger.Arm(whole, 200000, 200000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, X, 1000, 20000, 100000, 100000, 400000, 0));
+    for (int ms = 0; ms < 60000 && !smallTrigger.Captured(); ms += 10) {
+        sim.AdvanceMs(10);
+        const ScopeSample s = sampler.Read(int64_t{ms} * 1000);
+        small.Push(s);
+        whole.Push(s);
+        smallTrigger.Observe(small);
+        wholeTrigger.Observe(whole);
+    }
+    ASSERT_TRUE(smallTrigger.Captured());
+    ASSERT_TRUE(wholeTrigger.Captured());
+    EXPECT_TRUE(smallTrigger.StartLost(small));
+    EXPECT_FALSE(wholeTrigger.StartLost(whole));
+
+    const MoveMeasurements truth =
+        MoveMeasurements::Measure(whole, 0, wholeTrigger.StartSeq(), wholeTrigger.TriggerSeq(),
+                                  wholeTrigger.FinishSeq(), wholeTrigger.EndSeq());
+    ASSERT_GT(truth.durationS, 20.0);
+    EXPECT_EQ(truth.peakSpeed, 20000);
+    for (const MoveMeasurements* m : {&smallTrigger.Measured(0), &wholeTrigger.Measured(0)}) {
+        EXPECT_TRUE(m->valid);
+        EXPECT_DOUBLE_EQ(m->durationS, truth.durationS);
+        EXPECT_EQ(m->peakSpeed, truth.peakSpeed);
+        EXPECT_EQ(m->peakAcceleration, truth.peakAcceleration);
+        EXPECT_EQ(m->peakDeceleration, truth.peakDeceleration);
+        EXPECT_EQ(m->finalCommand, 400000);
+        EXPECT_EQ(m->finishReason, truth.finishReason);
+        EXPECT_FALSE(m->finishReason.empty());
+    }
+    // Measuring what the small ring still holds has lost the rise, and the acceleration with it.
+    const MoveMeasurements left =
+        MoveMeasurements::Measure(small, 0, smallTrigger.StartSeq(), smallTrigger.TriggerSeq(),
+                                  smallTrigger.FinishSeq(), smallTrigger.EndSeq());
+    EXPECT_EQ(left.durationS, 0.0);
+    EXPECT_EQ(left.peakAcceleration, 0);
+}
+
 TEST_F(CaptureSim, EveryProjectionOfAThreeAxisLineIsALineWithNoCentre) {
     Follow({X, Y, Z});
     const std::array<int32_t, 3> finishes[] = {
