@@ -2,12 +2,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Dialog.h"
 #include "platform/DialogWindow.h"
 #include "platform/PlotWidget.h"
 
 namespace pf {
+
+double TickStep(double span, int count, bool integral) {
+    if (!(span > 0)) {
+        return 1;
+    }
+    const double raw = span / std::max(1, count);
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    const double step = (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+    return integral ? std::max(1.0, step) : step;
+}
+
+std::string TickLabel(double value, double step) {
+    // The fewest decimals that write every multiple of the step exactly.
+    int decimals = 0;
+    for (double scaled = std::abs(step); decimals < 9; ++decimals, scaled *= 10) {
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) {
+            break;
+        }
+    }
+    if (std::abs(value) < step / 1e6) {
+        value = 0;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
 
 void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
                    std::vector<PlotColumn>& out) {

@@ -32,7 +32,8 @@ struct PlotRow {
     std::string title;  // "Speed"
     std::string unit;   // "PPS"
     bool digital = false;
-    int weight = 1;  // share of the height among the analogue rows
+    int weight = 1;         // share of the height among the analogue rows
+    bool integral = false;  // whole numbers only: no tick between two of them
 };
 
 struct PlotTrace {
@@ -55,6 +56,13 @@ struct PlotColumn {
 // work done per redraw grows with the samples in view only through one pass without drawing.
 void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
                    std::vector<PlotColumn>& out);
+
+// A step between ticks of 1, 2 or 5 times a power of ten giving about `count` steps over
+// `span`; never below 1 for whole numbers.
+double TickStep(double span, int count, bool integral);
+// A tick's label: as many decimals as `step` needs, never an exponent, and exactly "0" for a
+// tick that rounding left a hair off zero.
+std::string TickLabel(double value, double step);
 
 // A path in a plane: one panel of the XY view, drawn with equal scales on both axes.
 struct PlotXyPanel {

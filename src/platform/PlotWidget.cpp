@@ -26,22 +26,16 @@ QString ToQ(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A step of 1, 2 or 5 times a power of ten giving about `count` steps over `span`.
 double NiceStep(double span, int count) {
-    if (!(span > 0)) {
-        return 1;
-    }
-    const double raw = span / std::max(1, count);
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    const double f = raw / p;
-    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+    return TickStep(span, count, false);
 }
 
-QString Number(double v) {
-    if (std::abs(v) >= 1e6 || (std::abs(v) < 1e-3 && v != 0)) {
-        return QString::number(v, 'g', 3);
-    }
-    return QString::number(v, 'g', 7);
+double ValueStep(double span, int count, bool integral) {
+    return TickStep(span, count, integral);
+}
+
+QString Number(double v, double step) {
+    return QString::fromStdString(TickLabel(v, step));
 }
 
 }  // namespace
@@ -236,14 +230,15 @@ void PlotWidget::PaintAnalogueRow(QPainter& p, int row, const QRect& band) {
     const auto yOf = [&](double v) { return bottom - (v - lo) * (bottom - top) / (hi - lo); };
 
     // Value axis: a few round numbers, and the row's name with its unit.
-    const double step = NiceStep(hi - lo, std::max(1, band.height() / 40));
+    const double step =
+        ValueStep(hi - lo, std::max(1, band.height() / 40), owner_->Rows()[size_t(row)].integral);
     for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
         const double yy = yOf(v);
         p.setPen(QColor(235, 235, 235));
         p.drawLine(QPointF(band.left() + 1, yy), QPointF(band.right() - 1, yy));
         p.setPen(QColor(90, 90, 90));
         p.drawText(QRectF(0, yy - fm.height() / 2.0, kLeft - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, Number(std::abs(v) < step / 1e6 ? 0 : v));
+                   Qt::AlignRight | Qt::AlignVCenter, Number(v, step));
     }
     const PlotRow& title = owner_->Rows()[size_t(row)];
     p.setPen(Qt::black);
@@ -278,14 +273,24 @@ void PlotWidget::PaintAnalogueRow(QPainter& p, int row, const QRect& band) {
 
 void PlotWidget::PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1) {
     const QFontMetrics fm(font());
-    const double step = NiceStep(t1 - t0, std::max(2, area.width() / 90));
+    // As many ticks as their labels leave room for, each label apart from the next.
+    double step = NiceStep(t1 - t0, std::max(2, area.width() / 90));
+    for (int count = area.width() / 90; count > 1; --count) {
+        step = NiceStep(t1 - t0, count);
+        const double pixels = step * area.width() / (t1 - t0);
+        const int widest = std::max(fm.horizontalAdvance(Number(t0, step) + " s"),
+                                    fm.horizontalAdvance(Number(t1, step) + " s"));
+        if (pixels >= widest + 12) {
+            break;
+        }
+    }
     p.setPen(QColor(90, 90, 90));
     const int labelY = area.bottom() + 2;
     for (double t = std::ceil(t0 / step) * step; t <= t1; t += step) {
         const double x = area.left() + (t - t0) * area.width() / (t1 - t0);
         p.drawLine(QPointF(x, area.bottom() - 3), QPointF(x, area.bottom() + 1));
-        p.drawText(QRectF(x - 40, labelY, 80, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   Number(std::abs(t) < step / 1e6 ? 0 : t) + " s");
+        p.drawText(QRectF(x - 60, labelY, 120, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   Number(t, step) + " s");
     }
 }
 
@@ -352,7 +357,7 @@ void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect&
                              const QRect& inner, const XyScale& s) {
     // Round-number grid lines, labelled on the left and below.
     const QFontMetrics fm(font());
-    const double step = NiceStep(s.span, 5);
+    const double step = ValueStep(s.span, 5, true);  // positions are whole pulses
     for (double v = std::ceil((s.cx - s.span / 2) / step) * step; v <= s.cx + s.span / 2;
          v += step) {
         const double x = s.Map({v, s.cy}).x();
@@ -362,7 +367,7 @@ void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect&
         p.drawLine(QPointF(x, inner.top()), QPointF(x, inner.bottom()));
         p.setPen(QColor(90, 90, 90));
         p.drawText(QRectF(x - 40, inner.bottom() + 2, 80, fm.height()), Qt::AlignHCenter,
-                   Number(v));
+                   Number(v, step));
     }
     for (double v = std::ceil((s.cy - s.span / 2) / step) * step; v <= s.cy + s.span / 2;
          v += step) {
@@ -373,7 +378,7 @@ void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect&
         p.drawLine(QPointF(inner.left(), y), QPointF(inner.right(), y));
         p.setPen(QColor(90, 90, 90));
         p.drawText(QRectF(frame.left(), y - fm.height() / 2.0, 46, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, Number(v));
+                   Qt::AlignRight | Qt::AlignVCenter, Number(v, step));
     }
     p.setPen(Qt::black);
     p.drawText(QRectF(inner.left(), frame.bottom() - fm.height() - 2, inner.width(), fm.height()),
@@ -385,30 +390,34 @@ void PlotWidget::PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect&
 void PlotWidget::PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const QRect& inner,
                               const XyScale& s) {
     p.setRenderHint(QPainter::Antialiasing, true);
-    const auto polyline = [&](const std::vector<PlotXyPanel::Point>& pts, QColor colour) {
+    const auto polyline = [&](const std::vector<PlotXyPanel::Point>& pts, QColor colour,
+                              Qt::PenStyle style) {
         QPolygonF poly;
         poly.reserve(qsizetype(pts.size()));
         for (const auto& pt : pts)
             poly.append(s.Map(pt));
-        p.setPen(QPen(colour, 1.5));
+        QPen pen(colour, 1.5);
+        pen.setStyle(style);
+        p.setPen(pen);
         p.drawPolyline(poly);
     };
-    polyline(panel.second, QColor(240, 140, 0));
-    polyline(panel.path, QColor(30, 90, 200));
+    polyline(panel.second, QColor(240, 140, 0), Qt::DashLine);
+    polyline(panel.path, QColor(30, 90, 200), Qt::SolidLine);
     if (panel.centre && inner.contains(s.Map(*panel.centre).toPoint())) {
         const QPointF c = s.Map(*panel.centre);
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
         p.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
     }
-    if (panel.start) {
-        p.setPen(QPen(QColor(0, 150, 0), 2));
-        p.drawEllipse(s.Map(*panel.start), 4, 4);
-    }
+    // The finish first: where a path ends where it began, the start's larger ring stays seen.
     if (panel.finish) {
         p.setPen(QPen(QColor(200, 0, 0), 2));
         const QPointF f = s.Map(*panel.finish);
         p.drawRect(QRectF(f.x() - 4, f.y() - 4, 8, 8));
+    }
+    if (panel.start) {
+        p.setPen(QPen(QColor(0, 150, 0), 2));
+        p.drawEllipse(s.Map(*panel.start), 7, 7);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 }

@@ -247,10 +247,11 @@ void ScopeWindow::Sample() {
 }
 
 void ScopeWindow::SetUpTraces() {
+    // Every channel the driver reads is a whole number.
     std::vector<pf::PlotRow> rows = {
-        {"Position", "pulses", false, 3}, {"Following error", "pulses", false, 2},
-        {"Speed", "PPS", false, 3},       {"Acceleration", "PPS/s", false, 2},
-        {"Signals", "", true, 1},
+        {"Position", "pulses", false, 3, true}, {"Following error", "pulses", false, 2, true},
+        {"Speed", "PPS", false, 3, true},       {"Acceleration", "PPS/s", false, 2, true},
+        {"Signals", "", true, 1, false},
     };
     std::vector<pf::PlotTrace> plotted;
     std::vector<ScopeTraces::Trace> traces;

@@ -66,6 +66,28 @@ TEST(DecimateTrace, GapsBreakTheLineAndOnlyTheViewIsRead) {
     EXPECT_TRUE(out.empty()) << "an empty view";
 }
 
+TEST(PlotTicks, LabelsAreExactDecimalsAndWholeNumbersGetNoFractionalTicks) {
+    struct Case {
+        double value, step;
+        const char* label;
+    };
+    const Case labels[] = {
+        {1000000, 200000, "1000000"}, {999999.5, 0.5, "999999.5"},
+        {1200000, 100000, "1200000"}, {2147483647, 5e8, "2147483647"},
+        {-3e9, 1e9, "-3000000000"},   {0.25, 0.05, "0.25"},
+        {1e-12, 0.1, "0.0"},          {-1e-12, 1, "0"},
+        {0.001, 0.001, "0.001"},      {12.5, 2.5, "12.5"},
+    };
+    for (const Case& c : labels) {
+        EXPECT_EQ(pf::TickLabel(c.value, c.step), c.label) << c.value << " step " << c.step;
+    }
+    // Ticks of a few pulses: whole pulses, never half ones.
+    EXPECT_EQ(pf::TickStep(3, 6, true), 1.0);
+    EXPECT_EQ(pf::TickStep(3, 6, false), 0.5);
+    EXPECT_EQ(pf::TickStep(1e6, 5, true), 200000.0);
+    EXPECT_EQ(pf::TickStep(0, 5, true), 1.0);
+}
+
 TEST(Plot, ClicksPlaceTwoCursorsThenMoveTheNearerAndTheViewFitsTheData) {
     const Series s({0, 1, 2, 3}, 0.5);
     pf::Plot plot;
