@@ -163,6 +163,8 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             value = &options.screenshotFolder;
         if (arg == "--check-driver")
             value = &options.checkDriverPath;
+        if (arg == "--check-driver-timeout")
+            value = &options.checkDriverTimeout;
         if (value == nullptr) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -178,6 +180,7 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
 
 void Launcher::PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " [options]\n"
+        << "       " << kProgram << " --check-driver PATH [--check-driver-timeout SECONDS]\n"
         << "       " << kProgram << " config show|export|import|diff ...\n"
         << "Set-up and test utility for kv4mx motion modules.\n\n"
         << "  --driver PATH      driver library exporting the kv4mx entries\n"
@@ -191,9 +194,14 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
         << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
         << "                     for measuring start-up\n"
-        << "  --check-driver PATH  load a driver library, resolve every entry, ask it (scan,\n"
+        << "  --check-driver PATH\n"
+        << "                     load a driver library, resolve every entry, ask it (scan,\n"
         << "                     card information, ranges, counters, status; never a move\n"
-        << "                     or a setting) and print what it answers; exit 0 or 1\n"
+        << "                     or a setting) and print what it answers; exit 0 or 1. The\n"
+        << "                     library runs in a child process: a crash or a call that\n"
+        << "                     gives no answer is named and fails the check\n"
+        << "  --check-driver-timeout SECONDS\n"
+        << "                     how long each call of --check-driver may take (default 5)\n"
         << "  --machine          open the Machine panel with the start window (also F10\n"
         << "                     in any window): switches, alarms, emergency stop,\n"
         << "                     handwheel and servo lag of the simulated modules\n"
@@ -206,7 +214,8 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "F10 the Machine panel.\n\n"
         << "Sub-commands (no display, no driver):\n"
         << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
-        << "  config diff A B    the configuration file as text; see " << kProgram
+        << "  config diff A B\n"
+        << "                     the configuration file as text; see " << kProgram
         << " config --help\n";
 }
 
@@ -328,8 +337,10 @@ int Launcher::Main(int argc, char** argv) {
         std::cout << kProgram << " " << PAVO_VERSION << "\n";
         return 0;
     }
-    if (!options->checkDriverPath.empty())
-        return DriverCheck::Run(options->checkDriverPath, std::cout);
+    if (!options->checkDriverPath.empty() || !options->checkDriverTimeout.empty()) {
+        return DriverCheck::Main(options->checkDriverPath, options->checkDriverTimeout, std::cout,
+                                 std::cerr);
+    }
 
     const bool screenshots = !options->screenshotFolder.empty();
     ToolkitOptions toolkit(argc > 0 ? argv[0] : kProgram, options->toolkitArgs, screenshots);

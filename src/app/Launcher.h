@@ -21,6 +21,7 @@ public:
         bool scope = false;            // open the Motion Scope with the first mode window
         bool version = false;
         std::string checkDriverPath{};           // set: check this driver library and exit
+        std::string checkDriverTimeout{};        // seconds per call of the check (text)
         std::vector<std::string> toolkitArgs{};  // Qt's own options, in the order given
         bool machine = false;                    // open the Machine panel with the start window
     };

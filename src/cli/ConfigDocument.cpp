@@ -1,8 +1,10 @@
 #include "cli/ConfigDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "cli/ConfigError.h"
@@ -53,15 +55,27 @@ const Json& Object(const Json& value, std::string_view name, const std::string& 
 
 int64_t Integer(const Json& value, int64_t min, int64_t max, std::string_view name,
                 const std::string& place) {
+    const auto outOfRange = [&] {
+        Fail(name, place + ": " + Shown(value) + " is out of range " + std::to_string(min) + ".." +
+                       std::to_string(max));
+    };
+    // JSON has one kind of number: 1e3 and 1000 are the same whole number, 1e30 one far too
+    // large.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) != number)
+            Fail(name, place + ": " + Shown(value) + " is not a whole number");
+        if (number < static_cast<double>(min) || number > static_cast<double>(max))
+            outOfRange();
+        return static_cast<int64_t>(number);
+    }
     if (!value.is_number_integer())
         Fail(name, place + ": " + Shown(value) + " is not a whole number");
     const bool fits = value.is_number_unsigned()
                           ? value.get<uint64_t>() <= static_cast<uint64_t>(max)
                           : value.get<int64_t>() >= min && value.get<int64_t>() <= max;
-    if (!fits || value.get<int64_t>() < min) {
-        Fail(name, place + ": " + Shown(value) + " is out of range " + std::to_string(min) + ".." +
-                       std::to_string(max));
-    }
+    if (!fits || value.get<int64_t>() < min)
+        outOfRange();
     return value.get<int64_t>();
 }
 
@@ -95,6 +109,32 @@ Json Parse(std::string_view text, std::string_view name) {
     }
 }
 
+// What ends each refusal of a file that the program would load but never writes.
+constexpr const char* kNotWritten =
+    ", which the program never writes (config show and diff read such a file as a load does)";
+
+// "bytes 2, 59": the offsets, the first few of them.
+std::string Bytes(const std::vector<std::size_t>& offsets) {
+    constexpr std::size_t kNamed = 4;
+    std::string text = offsets.size() == 1 ? "byte " : "bytes ";
+    for (std::size_t i = 0; i < offsets.size() && i < kNamed; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(offsets[i]);
+    if (offsets.size() > kNamed)
+        text += " and " + std::to_string(offsets.size() - kNamed) + " more";
+    return text;
+}
+
+// An axis as the file's writer stores it: the soft-limit values travel only with soft
+// limits on.
+AxisSettings AsWritten(AxisSettings s) {
+    if (!ConfigFields::SoftLimitsOn(s)) {
+        s.softLimitSource = 0;
+        s.softLimitPlus = 0;
+        s.softLimitMinus = 0;
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string ConfigDocument::Place(std::size_t slot, std::size_t axis) {
@@ -102,38 +142,75 @@ std::string ConfigDocument::Place(std::size_t slot, std::size_t axis) {
 }
 
 ConfigDocument ConfigDocument::FromImage(const uint8_t* data, std::size_t size,
-                                         std::string_view name) {
-    if (size != ConfigFile::kFileSize) {
+                                         std::string_view name, Reading reading) {
+    const bool exact = reading == Reading::Exact;
+    // A load reads 928 bytes and refuses a shorter file; it never looks beyond them.
+    if (size < ConfigFile::kFileSize || (exact && size != ConfigFile::kFileSize)) {
         Fail(name, std::to_string(size) + " bytes, where a configuration file has exactly " +
-                       std::to_string(ConfigFile::kFileSize));
+                       std::to_string(ConfigFile::kFileSize) +
+                       (size > ConfigFile::kFileSize ? kNotWritten : ""));
     }
     ConfigDocument doc;
+    if (size > ConfigFile::kFileSize) {
+        doc.notes.push_back("bytes beyond " + std::to_string(ConfigFile::kFileSize) +
+                            " ignored (the file has " + std::to_string(size) + ")");
+    }
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         const uint8_t* record = data + slot * ConfigFile::kRecordSize;
         const std::string where = "slot " + std::to_string(slot);
         if (record[0] > 1) {
-            Fail(name, where + ": the present byte is " + std::to_string(record[0]) +
-                           ", not 0 or 1: not a configuration file");
+            if (exact) {
+                Fail(name, where + ": the present byte is " + std::to_string(record[0]) +
+                               ", not 0 or 1" + kNotWritten);
+            }
+            doc.notes.push_back(where + ": present byte " + std::to_string(record[0]) +
+                                " read as present");
         }
         Slot& s = doc.slots[slot];
-        s.present = record[0] == 1;
+        // A load takes any byte but 0 for a module.
+        s.present = record[0] != 0;
+        std::vector<std::size_t> stray;
         for (std::size_t i = 1; i < ConfigFile::kRecordSize; ++i) {
             const std::size_t inBlock =
                 (i - ConfigFile::kFirstAxisBlock) % ConfigFile::kAxisBlockSize;
             const bool unused =
                 i < ConfigFile::kFirstAxisBlock || inBlock >= ConfigFile::kAxisBlockUsed;
-            if (record[i] != 0 && (unused || !s.present)) {
+            // An empty slot's record is all zero, a module's everywhere but in its fields.
+            if (record[i] == 0 || (s.present && !unused))
+                continue;
+            if (exact) {
                 Fail(name, where + ": byte " + std::to_string(i) + " of the record is " +
                                std::to_string(record[i]) +
                                (s.present ? ", where the file holds 0"
                                           : ", but the slot is marked empty") +
-                               ": not a configuration file");
+                               kNotWritten);
             }
+            stray.push_back(i);
+        }
+        if (!stray.empty()) {
+            doc.notes.push_back(where +
+                                (s.present ? ": padding not zero ("
+                                           : ": marked empty but "
+                                             "holds settings (") +
+                                Bytes(stray) + " of the record; a load ignores them)");
         }
         if (!s.present)
             continue;
-        for (std::size_t axis = 0; axis < 4; ++axis)
-            ConfigFile::ReadAxisBlock(data + ConfigFile::AxisBlockOffset(slot, axis), s.axes[axis]);
+        for (std::size_t axis = 0; axis < 4; ++axis) {
+            AxisSettings& a = s.axes[axis];
+            ConfigFile::ReadAxisBlock(data + ConfigFile::AxisBlockOffset(slot, axis), a);
+            if (ConfigFields::SoftLimitsOn(a) ||
+                (a.softLimitSource == 0 && a.softLimitPlus == 0 && a.softLimitMinus == 0))
+                continue;
+            if (exact) {
+                Fail(name, Place(slot, axis) +
+                               ": soft limits are off but its source and limits are not 0" +
+                               kNotWritten);
+            }
+            doc.notes.push_back(Place(slot, axis) +
+                                ": source and SL+/SL- held with soft limits off (a load ignores "
+                                "them)");
+        }
     }
     return doc;
 }
@@ -145,7 +222,7 @@ ConfigFile::Image ConfigDocument::ToImage() const {
             continue;
         image[slot * ConfigFile::kRecordSize] = 1;
         for (std::size_t axis = 0; axis < 4; ++axis) {
-            ConfigFile::WriteAxisBlock(slots[slot].axes[axis],
+            ConfigFile::WriteAxisBlock(AsWritten(slots[slot].axes[axis]),
                                        image.data() + ConfigFile::AxisBlockOffset(slot, axis));
         }
     }
@@ -208,6 +285,7 @@ ConfigDocument ConfigDocument::FromJson(std::string_view text, std::string_view 
             for (const auto& f : ConfigFields::All())
                 f.set(s.axes[axis],
                       Integer(fields.at(f.key), f.min, f.max, name, place + " " + f.key));
+            s.axes[axis] = AsWritten(s.axes[axis]);
         }
     }
     return result;
@@ -218,10 +296,12 @@ bool ConfigDocument::LooksLikeJson(std::string_view bytes) {
     return first != std::string_view::npos && bytes[first] == '{';
 }
 
-ConfigDocument ConfigDocument::FromBytes(std::string_view bytes, std::string_view name) {
-    if (LooksLikeJson(bytes))
+ConfigDocument ConfigDocument::FromBytes(std::string_view bytes, std::string_view name,
+                                         Reading reading) {
+    // A file whose present byte happens to be '{' is still a file.
+    if (LooksLikeJson(bytes) && bytes.find('\0') == std::string_view::npos)
         return FromJson(bytes, name);
-    return FromImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name);
+    return FromImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name, reading);
 }
 
 std::vector<std::string> ConfigDocument::Differences(const ConfigDocument& a,
@@ -239,12 +319,16 @@ std::vector<std::string> ConfigDocument::Differences(const ConfigDocument& a,
             continue;
         for (std::size_t axis = 0; axis < 4; ++axis) {
             for (const auto& f : ConfigFields::All()) {
-                const int64_t x = f.get(from.axes[axis]);
-                const int64_t y = f.get(to.axes[axis]);
-                if (x != y) {
-                    lines.push_back(Place(slot, axis) + ": " + f.label + " " +
-                                    ConfigFields::Words(f, x) + " -> " + ConfigFields::Words(f, y));
-                }
+                const auto x = ConfigFields::AsLoaded(f, from.axes[axis]);
+                const auto y = ConfigFields::AsLoaded(f, to.axes[axis]);
+                if (x == y)
+                    continue;
+                const auto words = [&](const std::optional<int64_t>& loaded,
+                                       const AxisSettings& s) -> std::string {
+                    return loaded ? ConfigFields::Words(f, f.get(s)) : "unused";
+                };
+                lines.push_back(Place(slot, axis) + ": " + f.label + " " +
+                                words(x, from.axes[axis]) + " -> " + words(y, to.axes[axis]));
             }
         }
     }
@@ -262,16 +346,20 @@ std::string ConfigDocument::Show() const {
             present += (present.empty() ? "" : ", ") + std::to_string(slot);
     }
     text += present.empty() ? "No module.\n" : "Modules in slots " + present + ".\n";
+    for (const std::string& note : notes)
+        text += "  noticed: " + note + "\n";
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         if (!slots[slot].present)
             continue;
         for (std::size_t axis = 0; axis < 4; ++axis) {
+            const AxisSettings& s = slots[slot].axes[axis];
             text += "\n" + Place(slot, axis) + "\n";
             for (const auto& f : ConfigFields::All()) {
+                if (!ConfigFields::AsLoaded(f, s))
+                    continue;
                 std::string label = f.label;
                 label.resize(width, ' ');
-                text += "  " + label + "  " +
-                        ConfigFields::Words(f, f.get(slots[slot].axes[axis])) + "\n";
+                text += "  " + label + "  " + ConfigFields::Words(f, f.get(s)) + "\n";
             }
         }
     }

@@ -1,9 +1,11 @@
 #include "cli/ConfigFields.h"
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "cli/ConfigTemplateText.h"
 
@@ -20,6 +22,7 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 // The window's filter boxes, one per bit of the filter mask from bit 0 up.
 constexpr int kFilterBoxes[] = {1111, 1054, 1112, 1113, 1114};
+constexpr int64_t kBoxedFilterBits = (int64_t{1} << std::size(kFilterBoxes)) - 1;
 
 #define PAVO_INT_FIELD(member)                                 \
     [](const AxisSettings& s) -> int64_t { return s.member; }, \
@@ -100,12 +103,10 @@ std::string ConfigFields::Words(const Field& field, int64_t value) {
         case Kind::Number:
             return std::to_string(value);
         case Kind::Switch:
-            // The window ticks its box only for 1.
-            if (value == 0)
-                return "off";
+            // The window ticks its box, and the module turns the input on, only for 1.
             if (value == 1)
                 return "on";
-            return std::to_string(value) + " (neither off nor on)";
+            return value == 0 ? "off" : "off (the file holds " + std::to_string(value) + ")";
         case Kind::Choice: {
             const auto& items = Texts().items;
             const auto found = items.find(field.control);
@@ -125,12 +126,30 @@ std::string ConfigFields::Words(const Field& field, int64_t value) {
                     words += "; ";
                 words += Texts().captions.at(kFilterBoxes[bit]);
             }
-            if (rest != 0)
-                words += (words.empty() ? "" : "; ") + std::string("other bits ") + Hex(rest);
+            if (rest != 0) {
+                words += (words.empty() ? "" : "; ") + std::string("other bits ") + Hex(rest) +
+                         " (a load drops them)";
+            }
             return words.empty() ? "none" : words;
         }
     }
     return std::to_string(value);
+}
+
+bool ConfigFields::NeedsSoftLimits(const Field& field) {
+    const std::string_view key = field.key;
+    return key == "soft_limit_source" || key == "soft_limit_plus" || key == "soft_limit_minus";
+}
+
+bool ConfigFields::SoftLimitsOn(const AxisSettings& s) {
+    return static_cast<uint8_t>(s.softLimitEnable) == 1;
+}
+
+std::optional<int64_t> ConfigFields::AsLoaded(const Field& field, const AxisSettings& s) {
+    if (NeedsSoftLimits(field) && !SoftLimitsOn(s))
+        return std::nullopt;
+    const int64_t value = field.get(s);
+    return field.kind == Kind::Filters ? value & kBoxedFilterBits : value;
 }
 
 bool ConfigFields::Same(const AxisSettings& a, const AxisSettings& b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ public:
 
     // `value` in the words the Axis Configuration window uses for it.
     static std::string Words(const Field& field, int64_t value);
+
+    // The soft-limit source and limits: written, loaded and sent only while soft limits
+    // are on.
+    static bool NeedsSoftLimits(const Field& field);
+    // Soft limits count as on only for an enable byte of 1, as for the window and the module.
+    static bool SoftLimitsOn(const AxisSettings& s);
+    // What a load takes of `field` from a block holding `s`: nothing of the soft-limit values
+    // while soft limits are off, and of the filter mask only the bits that have a box.
+    static std::optional<int64_t> AsLoaded(const Field& field, const AxisSettings& s);
 
     // True when every field of `a` and `b` holds the same value.
     static bool Same(const AxisSettings& a, const AxisSettings& b);

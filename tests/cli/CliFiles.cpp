@@ -1,7 +1,13 @@
 #include "cli/CliFiles.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -35,6 +41,33 @@ CliFiles::Result CliFiles::Config(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = ConfigCommand::Run(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+CliFiles::Result CliFiles::WithStdoutTo(const std::string& stdoutPath,
+                                        const std::function<int()>& body) {
+    std::fflush(nullptr);
+    int err[2];
+    if (::pipe(err) != 0)
+        return {-1, "", "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(stdoutPath.c_str(), O_WRONLY);
+        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0)
+            ::_exit(99);
+        ::close(err[0]);
+        const int status = body();
+        std::cerr.flush();
+        ::_exit(status);
+    }
+    ::close(err[1]);
+    std::string text;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(err[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(got));
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "", text};
 }
 
 }  // namespace pavo

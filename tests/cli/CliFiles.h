@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     };
     // `kv4mx-pavo config ARGS...` in this process.
     static Result Config(const std::vector<std::string>& args);
+    // `body` in a child process whose standard output is `stdoutPath` (opened for writing)
+    // and whose standard error is caught: its exit status and its error text.
+    static Result WithStdoutTo(const std::string& stdoutPath, const std::function<int()>& body);
 
 private:
     ScratchDisk disk_;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 
 #include "cli/CliFiles.h"
 #include "cli/ConfigDocument.h"
@@ -77,8 +80,11 @@ TEST(ConfigCommand, ShowNamesValuesTheWindowHasNoWordFor) {
     const auto r = CliFiles::Config({"show", files.Write("odd.bin", ImageBytes(doc))});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("pulse mode          9 (not an item of the window)"), std::string::npos);
-    EXPECT_NE(r.out.find("servo alarm         2 (neither off nor on)"), std::string::npos);
-    EXPECT_NE(r.out.find("input filters       INDEX; other bits 0x0040"), std::string::npos);
+    EXPECT_NE(r.out.find("servo alarm         off (the file holds 2)\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("input filters       INDEX; other bits 0x0040 (a load drops them)\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(ConfigCommand, ExportThenImportWritesTheSameFile) {
@@ -131,6 +137,10 @@ TEST(ConfigCommand, ImportRefusesABadDocumentAndWritesNothing) {
         {"huge", replaced("250000", "18446744073709551615"), "is out of range"},
         {"too large for a double", replaced("250000", "1e400"),
          "not valid JSON: number overflow parsing '1e400'"},
+        {"far too large", replaced("\"limit_logic\": 1", "\"limit_logic\": 1e30"),
+         "slot 1 AXIS-Y limit_logic: 1e+30 is out of range 0..255"},
+        {"far too small", replaced("250000", "-1e30"),
+         "soft_limit_plus: -1e+30 is out of range -2147483648..2147483647"},
         {"not a whole number", replaced("\"limit_logic\": 1", "\"limit_logic\": 1.5"),
          "limit_logic: 1.5 is not a whole number"},
         {"text for a number", replaced("\"limit_logic\": 1", "\"limit_logic\": \"High\""),
@@ -163,42 +173,190 @@ TEST(ConfigCommand, ImportRefusesABadDocumentAndWritesNothing) {
     }
 }
 
-TEST(ConfigCommand, RefusesFilesThatAreNotConfigurationFiles) {
-    std::string good = ImageBytes(TwoModules());
-    const auto changed = [&](std::size_t at, char value) {
-        std::string bytes = good;
-        bytes[at] = value;
-        return bytes;
-    };
+// The bytes of `good` with `at` set to `value`.
+std::string Changed(std::string bytes, std::size_t at, char value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+TEST(ConfigCommand, ExportTakesOnlyFilesAsTheProgramWritesThem) {
+    const std::string good = ImageBytes(TwoModules());
     struct Case {
         const char* what;
         std::string bytes;
         const char* message;
+        bool loadable;  // the program's load takes it, so show reads it
     };
     const Case cases[] = {
-        {"short", good.substr(0, 500), "500 bytes, where a configuration file has exactly 928"},
-        {"empty", "", "0 bytes"},
-        {"long", good + "x", "929 bytes"},
-        {"present byte", changed(116, 2), "slot 1: the present byte is 2, not 0 or 1"},
-        {"record padding", changed(116 + 2, 1), "slot 1: byte 2 of the record is 1"},
-        {"block padding", changed(116 + 4 + 28 + 27, 1), "slot 1: byte 59 of the record is 1"},
-        {"empty slot holding settings", changed(2 * 116 + 10, 7),
-         "slot 2: byte 10 of the record is 7, but the slot is marked empty"},
+        {"short", good.substr(0, 500), "500 bytes, where a configuration file has exactly 928",
+         false},
+        {"empty", "", "0 bytes", false},
+        {"long", good + "x", "929 bytes", true},
+        {"present byte", Changed(good, 116, 2), "slot 1: the present byte is 2, not 0 or 1", true},
+        {"record padding", Changed(good, 116 + 2, 1), "slot 1: byte 2 of the record is 1", true},
+        {"block padding", Changed(good, 116 + 4 + 28 + 27, 1), "slot 1: byte 59 of the record is 1",
+         true},
+        {"empty slot holding settings", Changed(good, 2 * 116 + 10, 7),
+         "slot 2: byte 10 of the record is 7, but the slot is marked empty", true},
+        {"soft-limit values with soft limits off", Changed(good, 116 + 4 + 8, 5),
+         "slot 1 AXIS-X: soft limits are off but its source and limits are not 0", true},
     };
     for (const Case& c : cases) {
         CliFiles files;
         const std::string file = files.Write("in.bin", c.bytes);
-        for (const char* command : {"show", "export"}) {
-            const auto r = CliFiles::Config({command, file});
-            EXPECT_EQ(r.status, 2) << c.what;
+        std::vector<std::vector<std::string>> refusing = {{"export", file}};
+        if (!c.loadable)
+            refusing.insert(refusing.end(), {{"show", file}, {"diff", file, file}});
+        for (const auto& args : refusing) {
+            const auto r = CliFiles::Config(args);
+            EXPECT_EQ(r.status, 2) << c.what << " " << args[0];
             EXPECT_EQ(r.out, "") << c.what << ": nothing partial is printed";
             EXPECT_TRUE(OneLine(r.err)) << c.what << ": " << r.err;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+            if (c.loadable) {
+                EXPECT_NE(r.err.find("config show and diff read such a file"), std::string::npos);
+            }
         }
         const auto r = CliFiles::Config({"export", file, "-o", files.Path("out.json").string()});
         EXPECT_EQ(r.status, 2);
         EXPECT_FALSE(fs::exists(files.Path("out.json"))) << c.what;
     }
+}
+
+// `show` output without its first line (which names the file) and its "noticed" lines.
+std::string Values(const std::string& shown) {
+    std::string kept;
+    std::size_t at = shown.find('\n') + 1;
+    while (at < shown.size()) {
+        const std::size_t end = shown.find('\n', at) + 1;
+        const std::string line = shown.substr(at, end - at);
+        if (line.rfind("  noticed: ", 0) != 0)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+TEST(ConfigCommand, ShowAndDiffReadEveryFileTheProgramLoadsAndSayWhatTheyNoticed) {
+    const std::string good = ImageBytes(TwoModules());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"long", good + "xyz", "bytes beyond 928 ignored (the file has 931)"},
+        {"present byte", Changed(good, 116, 2), "slot 1: present byte 2 read as present"},
+        {"record padding", Changed(Changed(good, 116 + 2, 1), 116 + 4 + 28 + 27, 9),
+         "slot 1: padding not zero (bytes 2, 59 of the record; a load ignores them)"},
+        {"empty slot holding settings", Changed(good, 2 * 116 + 10, 7),
+         "slot 2: marked empty but holds settings (byte 10 of the record; a load ignores them)"},
+        {"soft-limit values with soft limits off", Changed(good, 116 + 4 + 8, 5),
+         "slot 1 AXIS-X: source and SL+/SL- held with soft limits off (a load ignores them)"},
+        // A file whose present byte is '{' is still a file, not a document.
+        {"present byte '{'", Changed(good, 0, '{'), "slot 0: present byte 123 read as present"},
+    };
+    CliFiles files;
+    const std::string clean = files.Write("clean.bin", good);
+    const auto expected = CliFiles::Config({"show", clean});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    EXPECT_EQ(expected.out.find("noticed"), std::string::npos) << expected.out;
+    for (const Case& c : cases) {
+        const std::string odd = files.Write("odd.bin", c.bytes);
+        const auto shown = CliFiles::Config({"show", odd});
+        ASSERT_EQ(shown.status, 0) << c.what << ": " << shown.err;
+        EXPECT_NE(shown.out.find("\n  noticed: " + std::string(c.note) + "\n"), std::string::npos)
+            << c.what << "\n"
+            << shown.out;
+        if (c.bytes[0] == 0) {
+            EXPECT_EQ(Values(shown.out), Values(expected.out)) << c.what;
+        } else {
+            EXPECT_NE(shown.out.find("Modules in slots 0, 1, 3."), std::string::npos) << c.what;
+        }
+
+        const auto diff = CliFiles::Config({"diff", clean, odd});
+        const std::string noticed = odd + ": noticed: " + c.note + "\n";
+        if (c.bytes[0] == 0) {
+            EXPECT_EQ(diff.status, 0) << c.what << ": a load takes the same from both";
+            EXPECT_EQ(diff.out, noticed) << c.what;
+        } else {
+            EXPECT_EQ(diff.status, 1) << c.what;
+            EXPECT_EQ(diff.out, noticed + "slot 0: module absent -> present\n") << c.what;
+        }
+    }
+}
+
+TEST(ConfigCommand, ShowAndDiffGiveWhatALoadTakes) {
+    // Slot 1 AXIS-X: soft limits off with values stored anyway, the alarm enable byte 2,
+    // a filter bit that has no box.
+    std::string bytes = ImageBytes(TwoModules());
+    const std::size_t x = ConfigFile::AxisBlockOffset(1, 0);
+    bytes[x + 7] = 1;
+    bytes[x + 8] = 0x10;
+    bytes[x + 20] = 2;
+    bytes[x + 22] = 0x40;
+    CliFiles files;
+    const std::string clean = files.Write("clean.bin", ImageBytes(TwoModules()));
+    const std::string odd = files.Write("odd.bin", bytes);
+    const auto shown = CliFiles::Config({"show", odd});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::size_t from = shown.out.find("slot 1 AXIS-X\n");
+    const std::string axisX = shown.out.substr(from, shown.out.find("slot 1 AXIS-Y") - from);
+    EXPECT_NE(axisX.find("  software limit      off\n"), std::string::npos) << axisX;
+    EXPECT_NE(axisX.find("  servo alarm         off (the file holds 2)\n"), std::string::npos);
+    for (const char* unused : {"compare source", "SL+", "SL-"})
+        EXPECT_EQ(axisX.find(unused), std::string::npos) << unused << " is shown\n" << axisX;
+    // Soft limits on: shown.
+    EXPECT_NE(shown.out.find("  SL+                 250000\n"), std::string::npos);
+
+    // Only the enable byte tells the two apart in what a load takes.
+    auto diff = CliFiles::Config({"diff", clean, odd});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.out,
+              odd +
+                  ": noticed: slot 1 AXIS-X: source and SL+/SL- held with soft limits off (a "
+                  "load ignores them)\n" +
+                  "slot 1 AXIS-X: servo alarm off -> off (the file holds 2)\n");
+
+    // Soft limits turned off: the values the file held before are unused now.
+    ConfigDocument off = TwoModules();
+    off.slots[1].axes[1].softLimitEnable = 0;
+    diff = CliFiles::Config({"diff", clean, files.Write("off.bin", ImageBytes(off))});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.out,
+              "slot 1 AXIS-Y: software limit on -> off\n"
+              "slot 1 AXIS-Y: compare source Encoder Position -> unused\n"
+              "slot 1 AXIS-Y: SL+ 250000 -> unused\n"
+              "slot 1 AXIS-Y: SL- -125000 -> unused\n");
+}
+
+TEST(ConfigCommand, ImportWritesTheSoftLimitValuesOnlyWithSoftLimitsOn) {
+    // Slot 1 AXIS-X off (0) and AXIS-Z off (enable 2) with values in the document, AXIS-Y on.
+    auto doc = nlohmann::ordered_json::parse(TwoModules().ToJson());
+    auto& axes = doc["slots"][0]["axes"];
+    axes["X"]["soft_limit_plus"] = 77;
+    axes["X"]["soft_limit_source"] = 1;
+    axes["Z"]["soft_limit_enable"] = 2;
+    axes["Z"]["soft_limit_minus"] = -77;
+    // JSON has one kind of number: these are the whole numbers 1 and 3.
+    const std::string text = std::regex_replace(
+        std::regex_replace(doc.dump(2), std::regex("\"limit_logic\": 1"), "\"limit_logic\": 1.0"),
+        std::regex("\"filter_delay\": 3"), "\"filter_delay\": 3e0");
+    ASSERT_NE(text.find("1.0"), std::string::npos);
+    CliFiles files;
+    const std::string in = files.Write("in.json", text);
+    const std::string out = files.Path("out.bin").string();
+    const auto r = CliFiles::Config({"import", in, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ConfigDocument expected = TwoModules();
+    expected.slots[1].axes[2].softLimitEnable = 2;
+    const std::string written = CliFiles::Read(out);
+    EXPECT_EQ(written, ImageBytes(expected));
+    for (std::size_t axis : {0, 2}) {
+        const std::size_t block = ConfigFile::AxisBlockOffset(1, axis);
+        EXPECT_EQ(written.substr(block + 7, 9), std::string(9, '\0')) << "axis " << axis;
+    }
+    EXPECT_EQ(static_cast<uint8_t>(written[ConfigFile::AxisBlockOffset(1, 1) + 8]), 250000 & 0xff);
 }
 
 TEST(ConfigCommand, UnreadablePathsAndBadArgumentsGiveOneLine) {
@@ -236,6 +394,25 @@ TEST(ConfigCommand, UnreadablePathsAndBadArgumentsGiveOneLine) {
     for (const char* usage : {"show FILE", "export FILE [-o OUT.json]", "import IN.json -o OUT",
                               "diff A B", "Exit status"})
         EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
+    // Asked after a command, even among its operands: the same text, nothing else done.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"show", "--help"},
+          {"diff", bin, "-h"},
+          {"import", "--help", "-o", files.Path("never.bin").string()},
+          {"help"}}) {
+        const auto r = CliFiles::Config(args);
+        EXPECT_EQ(r.status, 0) << args[0] << " " << r.err;
+        EXPECT_EQ(r.out, help.out) << args[0];
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(fs::exists(files.Path("never.bin")));
+    // The descriptions start in one column.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0) {
+            EXPECT_EQ(line.find_first_not_of(' ', line.find("  ", 2)), 29u) << line;
+        }
+    }
 }
 
 TEST(ConfigCommand, DiffListsEachFieldLikeDiff) {

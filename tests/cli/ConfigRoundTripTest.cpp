@@ -75,11 +75,11 @@ TEST(ConfigRoundTrip, RandomFilesTheProgramWritesComeBackByteForByte) {
 }
 
 TEST(ConfigRoundTrip, TheSeedFilesComeBackByteForByte) {
-    // Seeds the program reads that are whole configuration files; the others are refused
-    // with a message (see the refusal tests).
+    // Seeds the program writes; the others are refused with a message (see the refusal
+    // tests), odd_values.bin among them for the soft-limit values it holds with soft limits
+    // off, which the program never writes.
     for (const char* seed :
-         {"fuzz/corpus/load_config_file/odd_values.bin",
-          "fuzz/corpus/load_config_file/slots_1_3.bin", "tests/core/data/slots13.bin"}) {
+         {"fuzz/corpus/load_config_file/slots_1_3.bin", "tests/core/data/slots13.bin"}) {
         const std::string bytes = CliFiles::Read(fs::path(PAVO_SOURCE_DIR) / seed);
         ASSERT_EQ(bytes.size(), ConfigFile::kFileSize) << seed;
         ConfigFile::Image image;
@@ -88,12 +88,52 @@ TEST(ConfigRoundTrip, TheSeedFilesComeBackByteForByte) {
     }
 }
 
+TEST(ConfigRoundTrip, ShowAndDiffTakeFromEverySeedWhatTheProgramsLoadTakes) {
+    // The values the table held before the load, none of which a file field equals.
+    AxisSettings before;
+    before.softLimitSource = 77;
+    before.softLimitPlus = 7777777;
+    before.softLimitMinus = -7777777;
+    int read = 0;
+    for (const fs::path& folder : {fs::path(PAVO_SOURCE_DIR) / "fuzz/corpus/load_config_file",
+                                   fs::path(PAVO_SOURCE_DIR) / "tests/core/data"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string bytes = CliFiles::Read(entry.path());
+            if (bytes.size() < ConfigFile::kFileSize)
+                continue;
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            const auto doc = ConfigDocument::FromImage(data, bytes.size(), "seed",
+                                                       ConfigDocument::Reading::AsLoaded);
+            ++read;
+            for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+                // A load takes a module wherever the present byte is not 0.
+                ASSERT_EQ(doc.slots[slot].present, data[slot * ConfigFile::kRecordSize] != 0);
+                if (!doc.slots[slot].present)
+                    continue;
+                for (std::size_t axis = 0; axis < 4; ++axis) {
+                    AxisSettings loaded = before;
+                    ConfigFile::DecodeAxis(data + ConfigFile::AxisBlockOffset(slot, axis), loaded);
+                    for (const auto& f : ConfigFields::All()) {
+                        const auto taken = ConfigFields::AsLoaded(f, doc.slots[slot].axes[axis]);
+                        EXPECT_EQ(taken.value_or(f.get(before)), f.get(loaded))
+                            << entry.path().filename() << " " << ConfigDocument::Place(slot, axis)
+                            << " " << f.key;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(read, 3);
+}
+
 TEST(ConfigRoundTrip, EveryValueAFieldCanHoldSurvives) {
     // The extremes of each field, one axis at a time, in a module in the last slot.
     for (const auto& field : ConfigFields::All()) {
         for (int64_t value : {field.min, field.max}) {
             ConfigDocument doc;
             doc.slots[7].present = true;
+            // The soft-limit values are in the file only with soft limits on.
+            doc.slots[7].axes[2].softLimitEnable = ConfigFields::NeedsSoftLimits(field) ? 1 : 0;
             field.set(doc.slots[7].axes[2], value);
             const auto image = doc.ToImage();
             EXPECT_EQ(RoundTrip(image), image) << field.key << " = " << value;
