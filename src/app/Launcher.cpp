@@ -13,6 +13,7 @@
 #include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
 #include "cli/DriverCheck.h"
+#include "core/ErrorText.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
 #include "driver/ReadOnlyDriver.h"
@@ -220,30 +221,36 @@ void Launcher::PrintUsage(std::ostream& out) {
 }
 
 std::string Launcher::DefaultDriverPath() {
-    // The installed layout relative to the program first (an installed copy may have been
-    // moved with its prefix), then the build tree, then the configured install folder.
-    std::vector<fs::path> candidates;
-    const fs::path here = ExecutableFolder();
-    if (!here.empty()) {
-#ifdef PAVO_INSTALL_RELATIVE_LIBDIR
-        candidates.push_back(here.parent_path() / PAVO_INSTALL_RELATIVE_LIBDIR / kSimLibrary);
-#endif
-        candidates.push_back(here / kSimLibrary);
-        candidates.push_back(here.parent_path() / "lib" / kSimLibrary);
+    return DefaultDriverPath(ExecutableFolder());
+}
+
+std::string Launcher::DefaultDriverPath(const std::string& executableFolder) {
+    // Only the program's own library folder, found from where the program is, so a moved
+    // installation still finds its simulator and nothing elsewhere is ever loaded in its
+    // place. The build tree has the installed layout (bin/ beside lib/...), so the same
+    // lookup serves it, and the test programs one folder below the build's top.
+    if (executableFolder.empty())
+        return {};
+    const fs::path library =
+        fs::path(executableFolder).parent_path() / PAVO_RELATIVE_SIM_DIR / kSimLibrary;
+    // Missing, this is still the path to load: the loader then names it in its refusal.
+    return library.lexically_normal().string();
+}
+
+int Launcher::StartStatus(const std::optional<PavoApp::StartFailure>& failure, std::ostream& err) {
+    if (!failure)
+        return 0;
+    err << kProgram << ": " << failure->call << "() ";
+    if (failure->result == 0) {
+        err << "found no module (count " << failure->count << ")\n";
+    } else {
+        const std::string_view name = ErrorText::Name(failure->result);
+        err << "failed with " << failure->result;
+        if (!name.empty())
+            err << " (" << name << ")";
+        err << "\n";
     }
-#ifdef PAVO_BUILD_LIBDIR
-    candidates.push_back(fs::path(PAVO_BUILD_LIBDIR) / kSimLibrary);
-#endif
-#ifdef PAVO_INSTALL_LIBDIR
-    candidates.push_back(fs::path(PAVO_INSTALL_LIBDIR) / kSimLibrary);
-#endif
-    std::error_code ec;
-    for (const fs::path& p : candidates) {
-        if (fs::is_regular_file(p, ec))
-            return p.string();
-    }
-    // Not found anywhere: let the loader look it up by name and say why it failed.
-    return kSimLibrary;
+    return 1;
 }
 
 bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string& folder,
@@ -302,7 +309,8 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
         }
         start.EndDialog(pf::IDCANCEL);
     });
-    app.InitInstance();
+    if (StartStatus(app.Run(), err) != 0)
+        return false;
     const int expected =
         2 + static_cast<int>(std::size(kModeShots)) + (machine.Panel() != nullptr ? 1 : 0);
     if (saved != expected) {
@@ -348,15 +356,22 @@ int Launcher::Main(int argc, char** argv) {
     const bool offscreen = screenshots || (options->exitWhenShown && !pf::Platform::HasDisplay());
     pf::Platform platform(toolkit.Argc(), toolkit.Argv(), offscreen);
     if (!platform.IsUsable()) {
-        std::cerr << kProgram
-                  << ": no display can be reached; use --screenshot DIR to render the windows "
-                     "to PNG files instead\n";
+        std::cerr << kProgram << ": " << platform.Problem();
+        if (platform.ChoseNoPlatform())
+            std::cerr << "; use --screenshot DIR to render the windows to PNG files instead";
+        std::cerr << "\n";
         return 1;
     }
     if (!options->diskFolder.empty())
         pf::Disk::SetRoot(options->diskFolder);
     const std::string driverPath =
         options->driverPath.empty() ? DefaultDriverPath() : options->driverPath;
+    if (driverPath.empty()) {
+        std::cerr << kProgram
+                  << ": cannot find the simulated modules: where the program is installed is "
+                     "unknown (/proc/self/exe cannot be read); name a driver with --driver PATH\n";
+        return 1;
+    }
 
     if (screenshots)
         return SaveScreenshots(driverPath, options->screenshotFolder, std::cerr) ? 0 : 1;
@@ -379,8 +394,7 @@ int Launcher::Main(int argc, char** argv) {
     }
     if (options->exitWhenShown)
         pf::RunInNextModal(ReportShownAndClose);
-    app.InitInstance();
-    return 0;
+    return StartStatus(app.Run(), std::cerr);
 }
 
 }  // namespace pavo

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PavoApp.h"
+
 namespace pavo {
 
 // The program's top level: reads its options, prepares the toolkit, the controller's disk
@@ -31,9 +33,14 @@ public:
     static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
     static void PrintUsage(std::ostream& out);
 
-    // The driver library used when none is named: the simulated modules' library, looked for
-    // in the build tree, where it is installed, then beside the executable.
+    // The driver library used when none is named: the simulated modules' library in the
+    // program's own library folder, relative to the folder the executable is in.
     static std::string DefaultDriverPath();
+    static std::string DefaultDriverPath(const std::string& executableFolder);
+
+    // The exit status of a run of the windows: 0 when the start window opened; else 1, with
+    // one line on `err` naming the driver call that failed and its result.
+    static int StartStatus(const std::optional<PavoApp::StartFailure>& failure, std::ostream& err);
 
     // The whole program; returns its exit status.
     static int Main(int argc, char** argv);

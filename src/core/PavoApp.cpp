@@ -22,21 +22,26 @@ PavoApp* PavoApp::Instance() {
 }
 
 bool PavoApp::InitInstance() {
+    Run();
+    return false;
+}
+
+std::optional<PavoApp::StartFailure> PavoApp::Run() {
     int16_t count = 0;
     const int16_t scan = driver_.kv4mx_scan(&count, 0);
     if (scan != 0) {
         if (scan == kNoCardFound) {
             pf::MessageBox("No kv4mx is available on your system, please check the system");
         }
-        return false;
+        return StartFailure{"kv4mx_scan", scan, count};
     }
     if (count <= 0) {
         pf::MessageBox("No KV4MX is available on your system, please check the system");
-        return false;
+        return StartFailure{"kv4mx_scan", scan, count};
     }
-    if (driver_.kv4mx_open_all() != 0) {
+    if (const int16_t open = driver_.kv4mx_open_all(); open != 0) {
         pf::MessageBox("kv4mx_open_all() failed, please check all cards are free");
-        return false;
+        return StartFailure{"kv4mx_open_all", open, count};
     }
 
     MainDialog dlg(count, driver_, windows_);
@@ -45,7 +50,7 @@ bool PavoApp::InitInstance() {
     SetMainWnd(nullptr);
     if (result == pf::IDOK || result == pf::IDCANCEL)
         driver_.kv4mx_close_all();
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace pavo

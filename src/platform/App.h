@@ -31,6 +31,10 @@ private:
 
 // Owns the toolkit for the life of the process: create one before any window, in main() or in
 // the test runner. `offscreen` selects the off-screen rendering platform (no display needed).
+// Otherwise the chosen platform (QT_QPA_PLATFORM, else the toolkit's defaults) is checked
+// first; when it cannot start, the toolkit runs off-screen instead and Problem() says why. A
+// failure the check could not foresee ends the process with one line and status 1, where the
+// toolkit itself would abort.
 class Platform {
 public:
     Platform(int& argc, char** argv, bool offscreen);
@@ -38,10 +42,16 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // True when a display can be reached (the chosen platform is not off-screen).
+    // True when a display can be reached (the chosen platform can start and is not off-screen).
     static bool HasDisplay();
-    // True when windows can be shown: a display is reachable or off-screen was asked for.
+    // True when windows can be shown: the platform started, or off-screen was asked for
+    // (also by choosing the off-screen platform).
     bool IsUsable() const;
+    // Why windows cannot be shown, in one line; empty when they can.
+    const std::string& Problem() const;
+    // True when no platform was chosen: the toolkit's defaults (the desktop's display) were
+    // tried.
+    bool ChoseNoPlatform() const;
 
 private:
     struct Impl;

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "app/ToolkitOptions.h"
+#include "platform/Dialog.h"
 #include "platform/Disk.h"
+#include "platform/testing/VirtualTime.h"
+#include "support/PromptsRecorder.h"
+#include "support/RecordingDriver.h"
 #include "support/ScratchDisk.h"
 
 namespace pavo {
@@ -65,6 +69,15 @@ TEST(Launcher, UsageNamesEveryOption) {
          {"--driver PATH", "--disk DIR", "--screenshot DIR", "--machine", "F10", "F12", "--help"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
+}
+
+TEST(Launcher, DefaultDriverIsLookedForOnlyInTheProgramsOwnLibraryFolder) {
+    const std::string path = Launcher::DefaultDriverPath("/opt/pavo/bin");
+    EXPECT_EQ(fs::path(path).filename(), "libkv4mx_sim.so");
+    EXPECT_EQ(path.rfind("/opt/pavo/lib", 0), 0u) << path;
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    // Where the program is cannot be told: nothing is looked up by name instead.
+    EXPECT_EQ(Launcher::DefaultDriverPath(""), "");
 }
 
 #ifdef PAVO_SIM_LIBRARY
@@ -186,6 +199,66 @@ TEST(Launcher, TheToolkitGetsItsOptionsAndThePlatformAsItsVariable) {
         ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
     else
         ::unsetenv("QT_QPA_PLATFORM");
+}
+
+TEST(Launcher, AStartUpFailureOfTheDriverIsNamedAndEndsWithAFailingStatus) {
+    struct Case {
+        const char* what;
+        int16_t scan;
+        int64_t count;
+        int16_t openAll;
+        std::vector<std::string> messages;  // the windows' own, as ever
+        std::string line;                   // on standard error
+    };
+    const Case cases[] = {
+        {"no card found",
+         -316,
+         0,
+         0,
+         {"No kv4mx is available on your system, please check the system"},
+         "kv4mx-pavo: kv4mx_scan() failed with -316 (ERROR_NO_CARD_FOUND)\n"},
+        {"scan fails quietly",
+         -324,
+         0,
+         0,
+         {},
+         "kv4mx-pavo: kv4mx_scan() failed with -324 (ERROR_CONFIG_IS_NEEDED)\n"},
+        {"a code without a name", -9999, 0, 0, {}, "kv4mx-pavo: kv4mx_scan() failed with -9999\n"},
+        {"no module",
+         0,
+         0,
+         0,
+         {"No KV4MX is available on your system, please check the system"},
+         "kv4mx-pavo: kv4mx_scan() found no module (count 0)\n"},
+        {"open fails",
+         0,
+         2,
+         -102,
+         {"kv4mx_open_all() failed, please check all cards are free"},
+         "kv4mx-pavo: kv4mx_open_all() failed with -102 (ERROR_DEVICE_OPEN)\n"},
+    };
+    ScratchDisk disk;
+    for (const Case& c : cases) {
+        RecordingDriver driver;
+        driver.SetResult("kv4mx_scan", c.scan);
+        driver.SetOutputs("kv4mx_scan", {c.count});
+        driver.SetResult("kv4mx_open_all", c.openAll);
+        PromptsRecorder prompts;
+        PavoApp app(driver, nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(Launcher::StartStatus(app.Run(), err), 1) << c.what;
+        EXPECT_EQ(err.str(), c.line) << c.what;
+        EXPECT_EQ(prompts.Texts(), c.messages) << c.what;
+        EXPECT_TRUE(driver.CallsTo("kv4mx_close_all").empty()) << c.what;
+    }
+    // A start window that opened and closed: success, and nothing said.
+    RecordingDriver driver;
+    PavoApp app(driver, nullptr);
+    pf::RunInNextModal([](pf::Dialog& start) { start.EndDialog(pf::IDCANCEL); });
+    std::ostringstream err;
+    EXPECT_EQ(Launcher::StartStatus(app.Run(), err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(driver.CallsTo("kv4mx_close_all").size(), 1u);
 }
 
 TEST(Launcher, UsageNamesTheNewOptionsAndTheSubCommands) {

@@ -3,12 +3,7 @@
 # and none of the test support's code linked into them.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P InstalledDependencies.cmake
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "installing the build failed: ${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallBuild.cmake)
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false "${PREFIX}/bin/*" "${PREFIX}/lib*/*.so*")
 set(program "${PREFIX}/bin/kv4mx-pavo")

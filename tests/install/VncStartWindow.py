@@ -125,7 +125,13 @@ def run(program, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"))
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    # Leaks are errors here as in every test, also when run by hand: the suppressions of the
+    # third-party libraries come along, and leak detection stays on whatever was set.
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+    env["ASAN_OPTIONS"] = ":".join(
+        o for o in (env.get("ASAN_OPTIONS", "abort_on_error=1"), "detect_leaks=1") if o)
+    env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0"
+                   % os.path.normpath(os.path.join(tools, "lsan-suppressions.txt")))
     disk = os.path.join(work, "disk")
 
     # The start window as the program renders it off-screen.
