@@ -179,6 +179,17 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
     return options;
 }
 
+namespace {
+
+// The default disk folder for the usage text, or why there is none.
+std::string DefaultDiskText() {
+    std::string why;
+    const auto root = pf::Disk::DefaultRoot(&why);
+    return root ? root->string() : "none: " + why;
+}
+
+}  // namespace
+
 void Launcher::PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " [options]\n"
         << "       " << kProgram << " --check-driver PATH [--check-driver-timeout SECONDS]\n"
@@ -187,7 +198,7 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  --driver PATH      driver library exporting the kv4mx entries\n"
         << "                     (default: the simulated modules, " << kSimLibrary << ")\n"
         << "  --disk DIR         host folder holding the controller's disk\n"
-        << "                     (default: " << pf::Disk::DefaultRoot().string() << ")\n"
+        << "                     (default: " << DefaultDiskText() << ")\n"
         << "  --screenshot DIR   render every window to a PNG file in DIR and exit\n"
         << "                     (needs no display)\n"
         << "  --scope            open the Motion Scope with the first mode window\n"
@@ -349,6 +360,15 @@ int Launcher::Main(int argc, char** argv) {
         return DriverCheck::Main(options->checkDriverPath, options->checkDriverTimeout, std::cout,
                                  std::cerr);
     }
+    // The disk is settled before anything else: with no folder of the user's own, the
+    // program starts only on one named.
+    std::string noDisk;
+    if (!options->diskFolder.empty()) {
+        pf::Disk::SetRoot(options->diskFolder);
+    } else if (!pf::Disk::DefaultRoot(&noDisk)) {
+        std::cerr << kProgram << ": " << noDisk << "; name the disk's folder with --disk DIR\n";
+        return 2;
+    }
 
     const bool screenshots = !options->screenshotFolder.empty();
     ToolkitOptions toolkit(argc > 0 ? argv[0] : kProgram, options->toolkitArgs, screenshots);
@@ -362,8 +382,6 @@ int Launcher::Main(int argc, char** argv) {
         std::cerr << "\n";
         return 1;
     }
-    if (!options->diskFolder.empty())
-        pf::Disk::SetRoot(options->diskFolder);
     const std::string driverPath =
         options->driverPath.empty() ? DefaultDriverPath() : options->driverPath;
     if (driverPath.empty()) {

@@ -5,13 +5,14 @@
 
 namespace pavo {
 
-// Writes a whole file or nothing: the bytes go to a new file beside the target, which
-// replaces the target only once it is complete and on the disk. A link at the target's name
-// is replaced, never followed. An existing target keeps its permissions.
+// Writes a whole file or nothing, through the platform's one whole-file writer: the bytes go
+// to a new file beside the target, which replaces the target only once it is complete and on
+// the disk. A target that is not a regular file (a folder, a link, a device) is refused and
+// left as it is. An existing target keeps its permissions.
 class OutputFile {
 public:
-    // True when `path` now holds `bytes`; otherwise `error` says why and the target is as
-    // it was.
+    // True when `path` now holds `bytes`; otherwise `error` says why in one line
+    // ("cannot write PATH: ...") and the target is as it was.
     static bool Write(const std::string& path, std::string_view bytes, std::string& error);
 };
 

@@ -7,6 +7,7 @@
 #include "driver/MotionDriver.h"
 #include "platform/Disk.h"
 #include "platform/Prompts.h"
+#include "platform/WholeFileWriter.h"
 
 namespace pavo {
 namespace {
@@ -20,8 +21,6 @@ constexpr std::string_view kOpenFailed = "Open the Configuration file failed";
 constexpr std::string_view kIncompatible =
     "The Hardware configuration is not compatible with the Configuration file\n"
     " Please check the CARD ID in KV4MX Modules ";
-// The new contents are written here first, beside the file they replace.
-constexpr std::string_view kNewFileSuffix = ".new";
 
 void PutLe(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -65,16 +64,6 @@ void EncodeAxis(const AxisSettings& s, uint8_t* b) {
         written.softLimitMinus = 0;
     }
     ConfigFile::WriteAxisBlock(written, b);
-}
-
-// Writes the whole image, a record per write, and flushes it to the disk.
-bool WriteImage(pf::File& file, const ConfigFile::Image& image) {
-    for (int r = 0; r < kSlotCount; ++r) {
-        if (!file.Write(image.data() + r * ConfigFile::kRecordSize, ConfigFile::kRecordSize)) {
-            return false;
-        }
-    }
-    return file.Sync();
 }
 
 }  // namespace
@@ -133,18 +122,19 @@ void ConfigFile::Save(CardTable& table, std::string_view path) {
     // The modules found at start-up: a card-information call failing now must not mark a
     // module absent and so replace a good file with one the next start refuses.
     const Image image = Encode(table, table.Slots());
-    const std::string newPath = std::string(path) + std::string(kNewFileSuffix);
-    pf::Disk::Delete(newPath);  // a leftover of an interrupted save
-
-    pf::File file;
-    if (!file.CreateNew(newPath)) {
+    pf::WholeFileWriter file(path);
+    if (!file.Begin()) {
         pf::MessageBox(kCreateFailed);
         return;
     }
-    const bool written = WriteImage(file, image);
-    file.Close();
-    if (!written || !pf::Disk::Rename(newPath, path)) {
-        pf::Disk::Delete(newPath);
+    // A record per write; the file takes the old one's place only once all are on the disk.
+    for (int r = 0; r < kSlotCount; ++r) {
+        if (!file.Write(image.data() + r * kRecordSize, kRecordSize)) {
+            pf::MessageBox(kAccessFailed);
+            return;
+        }
+    }
+    if (!file.Commit()) {
         pf::MessageBox(kAccessFailed);
     }
 }

@@ -25,9 +25,11 @@ public:
     static constexpr std::size_t kAxisBlockUsed = 26;
     using Image = std::array<uint8_t, kFileSize>;
 
-    // Writes the table's axis settings to `path`. The new contents go to a file beside the
-    // old one first and replace it only once complete, so a failure never costs the file the
-    // controller had. Failures are shown in message boxes.
+    // Writes the table's axis settings to `path`. The new contents go to a file of their own
+    // beside the old one and replace it only once complete, so a failure never costs the file
+    // the controller had and two saves at once leave one whole file or the other. A `path`
+    // that is there but is not a regular file (a folder, a link) is not replaced: the file
+    // cannot be created. Failures are shown in message boxes.
     static void Save(CardTable& table, std::string_view path);
     // Reads `path`, checks that every module found at start-up is present in it, then fills
     // and applies each axis. Any failure is shown and leaves the table untouched.

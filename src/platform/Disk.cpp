@@ -1,6 +1,7 @@
 #include "platform/Disk.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/DiskFaults.h"
 
@@ -19,8 +21,31 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path& RootStorage() {
-    static fs::path root = Disk::DefaultRoot();
+    static fs::path root = Disk::DefaultRoot().value_or(fs::path());
     return root;
+}
+
+// $HOME, or the password database's home folder of the user we run as when it is unset (a
+// system service); nothing when neither names an absolute folder.
+std::optional<fs::path> HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return fs::path(home);
+    }
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    int rc = 0;
+    while ((rc = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+               ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (rc != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return std::nullopt;
+    }
+    return fs::path(found->pw_dir);
 }
 
 std::string ErrnoText(std::string_view what, std::string_view path) {
@@ -74,14 +99,29 @@ const fs::path& Disk::Root() {
     return RootStorage();
 }
 
-fs::path Disk::DefaultRoot() {
+std::optional<fs::path> Disk::DefaultRoot(std::string* why) {
     const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path owner;  // the folder that must be the user's own
     fs::path base;
     if (data != nullptr && data[0] == '/') {
-        base = data;
+        owner = base = data;
+    } else if (const auto home = HomeFolder()) {
+        owner = *home;
+        base = *home / ".local" / "share";
     } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home != nullptr && home[0] != '\0' ? home : "/tmp") / ".local" / "share";
+        if (why != nullptr) {
+            *why =
+                "no home folder: HOME is not set and the password database has none for this "
+                "user";
+        }
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::stat(owner.c_str(), &info) == 0 && (info.st_mode & S_IWOTH) != 0) {
+        if (why != nullptr) {
+            *why = "the folder " + owner.string() + " is writable by every user";
+        }
+        return std::nullopt;
     }
     return base / "kv4mx-pavo" / "disk";
 }
@@ -99,6 +139,12 @@ std::optional<fs::path> Disk::Map(std::string_view path, std::string* error) {
             return std::nullopt;
         }
         return fs::path(std::string(path));
+    }
+    if (Root().empty()) {
+        if (error != nullptr) {
+            *error = "no folder holds the controller's disk";
+        }
+        return std::nullopt;
     }
     fs::path mapped = Root();
     std::string_view rest = path.substr(1);
@@ -140,52 +186,23 @@ bool Disk::Delete(std::string_view path) {
     return fs::remove(*mapped, ec);
 }
 
-bool Disk::Rename(std::string_view from, std::string_view to) {
-    const auto source = Map(from);
-    const auto target = Map(to);
-    if (!source || !target || DiskFaults::RenameFails()) {
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(*source, *target, ec);
-    return !ec;
-}
-
 File::~File() {
     Close();
 }
 
-bool File::CreateNew(std::string_view path) {
+bool File::CreateUnique(std::string& hostPath, unsigned mode) {
     Close();
-    const auto mapped = Disk::Map(path, &error_);
-    if (!mapped) {
-        return false;
-    }
-    if (Disk::IsControllerPath(path)) {
-        std::error_code ec;
-        fs::create_directories(mapped->parent_path(), ec);
-        if (ec) {
-            error_ = "cannot create the folder \"" + mapped->parent_path().string() +
-                     "\": " + ec.message();
-            return false;
-        }
-    }
-    // Truncated only once the lock is held, so a file another holder has open stays intact.
-    const int fd = DiskFaults::CreateFails()
-                       ? -1
-                       : ::open(mapped->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = DiskFaults::CreateFails() ? -1 : ::mkostemp(hostPath.data(), O_CLOEXEC);
     if (fd < 0) {
-        error_ = ErrnoText("cannot create", path);
+        error_ = ErrnoText("cannot create", hostPath);
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = InUseText(path);
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        error_ = ErrnoText("cannot set the permissions of", hostPath);
+        const int failed = errno;
         ::close(fd);
-        return false;
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        error_ = ErrnoText("cannot empty", path);
-        ::close(fd);
+        ::unlink(hostPath.c_str());
+        errno = failed;  // for the caller's message
         return false;
     }
     fd_ = fd;
@@ -274,13 +291,13 @@ bool File::Write(const void* buffer, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            error_ = std::string("write error: ") + std::strerror(errno);
+            error_ = std::strerror(errno);
             return false;
         }
         total += static_cast<std::size_t>(n);
     }
     if (allowed < size) {
-        error_ = std::string("write error: ") + std::strerror(ENOSPC);
+        error_ = std::strerror(ENOSPC);
         return false;
     }
     return true;

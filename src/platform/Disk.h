@@ -15,9 +15,13 @@ namespace pf {
 class Disk {
 public:
     static void SetRoot(std::filesystem::path root);
+    // Empty when no folder was set and there is no default: controller paths are then refused.
     static const std::filesystem::path& Root();
-    // Default root: $XDG_DATA_HOME/kv4mx-pavo/disk (or ~/.local/share/kv4mx-pavo/disk).
-    static std::filesystem::path DefaultRoot();
+    // Default root: $XDG_DATA_HOME/kv4mx-pavo/disk, else ~/.local/share/kv4mx-pavo/disk with
+    // the home folder from $HOME or, without it, from the password database. Nothing (and
+    // `why` set) when there is no home folder, or when the folder it would be in is writable
+    // by every user: a file planted there would be loaded and sent to the modules.
+    static std::optional<std::filesystem::path> DefaultRoot(std::string* why = nullptr);
 
     static bool IsControllerPath(std::string_view path);
     // The host path for `path`; nothing (and `error` set) when a controller path is refused.
@@ -27,11 +31,10 @@ public:
     // A directory search for exactly this path: true when a file is there.
     static bool Exists(std::string_view path);
     static bool Delete(std::string_view path);
-    // Renames `from` over `to` in one step.
-    static bool Rename(std::string_view from, std::string_view to);
 };
 
-// A file on the controller's disk (or a host path), not shared while open.
+// A file on the controller's disk (or a host path), not shared while open. Whole files are
+// written with WholeFileWriter, which builds on this.
 class File {
 public:
     File() = default;
@@ -39,9 +42,9 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Creates the file anew for writing (an existing file is replaced); creates missing
-    // folders below the disk root for a controller path.
-    bool CreateNew(std::string_view path);
+    // Creates a file of a name no other file has, for writing, with the permission bits
+    // `mode`: `hostPath` ends in "XXXXXX", which is replaced by the name chosen.
+    bool CreateUnique(std::string& hostPath, unsigned mode);
     // Opens an existing regular file for reading; anything else (a folder, a named pipe, a
     // device) is refused at once, without waiting for it.
     bool OpenExisting(std::string_view path);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Private to the platform: faults File and Disk consult before touching the host's files.
+// Private to the platform: faults File and WholeFileWriter consult before touching the host's
+// files.
 // None is installed in the program as shipped; the test support installs one to make a
 // folder read-only, a disk full or a rename fail.
 #include <cstddef>
@@ -13,7 +14,7 @@ public:
 
     static void Install(DiskFaults* faults);  // nullptr: no faults
 
-    // For File and Disk: whether the operation fails, with errno set when it does.
+    // Whether the operation fails, with errno set when it does.
     static bool CreateFails();
     static bool RenameFails();
     // How many of `size` bytes a write may still put on the disk; less than `size` (and errno

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/Disk.h"
-
 namespace pavo {
 
 namespace {
@@ -131,30 +129,6 @@ std::optional<ScopeCsv::Table> ScopeCsv::Parse(std::string_view text, std::strin
         return std::nullopt;
     }
     return table;
-}
-
-bool SaveAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string temp = path + ".part";
-    // A leftover of an earlier attempt goes first; a link there is removed, never followed.
-    pf::Disk::Delete(temp);
-    pf::File file;
-    if (!file.CreateNew(temp)) {
-        error = file.LastError();
-        return false;
-    }
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Sync()) {
-        error = file.LastError().empty() ? "cannot write " + temp : file.LastError();
-        file.Close();
-        pf::Disk::Delete(temp);
-        return false;
-    }
-    file.Close();
-    if (!pf::Disk::Rename(temp, path)) {
-        error = "cannot rename " + temp + " to " + path;
-        pf::Disk::Delete(temp);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace pavo

@@ -29,9 +29,4 @@ public:
     static std::optional<Table> Parse(std::string_view text, std::string& error);
 };
 
-// Writes `bytes` to `path` whole or not at all: into a temporary file beside it, flushed, then
-// renamed over it. False, and `error` saying why, when any step fails; the old file is then
-// untouched and the temporary one removed.
-bool SaveAtomically(const std::string& path, std::string_view bytes, std::string& error);
-
 }  // namespace pavo

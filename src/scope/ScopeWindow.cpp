@@ -10,6 +10,7 @@
 #include "core/StopAll.h"
 #include "platform/FunctionKeys.h"
 #include "platform/Prompts.h"
+#include "platform/WholeFileWriter.h"
 #include "scope/ScopeCsv.h"
 #include "scope/XyPath.h"
 
@@ -541,7 +542,9 @@ bool ScopeWindow::Save(const char* extension, const std::string& bytes, const st
     }
     const std::string path = ExportPath(extension);
     std::string error;
-    if (!SaveAtomically(path, bytes, error)) {
+    // Whole or not at all: a failed export leaves nothing half-written, and nothing of its own.
+    if (!pf::WholeFileWriter::WriteWhole(path, bytes, error,
+                                         pf::WholeFileWriter::Paths::HostOnly)) {
         note_ = "Export failed: " + error;
         ShowStatus();
         return false;

@@ -1,9 +1,13 @@
 #include "core/ConfigFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -86,6 +90,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // The folder's entries, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     // Every setting call the apply step makes.
     size_t ApplyCalls() const { return driver.CallsTo("kv4mx_set_pulse_mode").size(); }
 
@@ -103,7 +116,7 @@ TEST_F(ConfigFileTest, SavesTheTableByteForByte) {
     const auto bytes = ReadBytes(file);
     ASSERT_EQ(bytes.size(), 928u);
     EXPECT_EQ(bytes, Fixture());
-    EXPECT_FALSE(fs::exists(file + ".new"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"KV4MX_Config.bin"}) << "nothing beside it";
 }
 
 TEST_F(ConfigFileTest, SaveReplacesAnOlderFileWhole) {
@@ -115,38 +128,88 @@ TEST_F(ConfigFileTest, SaveReplacesAnOlderFileWhole) {
     EXPECT_EQ(bytes[2 * 116], 0);
 }
 
-TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile) {
+// What sits at the file's name and is not a regular file is left as it is: the new file
+// cannot be created there, and nothing is written through a link.
+TEST_F(ConfigFileTest, SaveReplacesOnlyARegularFile) {
     const std::vector<uint8_t> old(928, 0x11);
+    const fs::path elsewhere = dir / "elsewhere.bin";
     struct Case {
         const char* what;
-        std::function<void(const std::string&)> obstruct;
-        const char* message;
+        std::function<void()> obstruct;
     };
     const Case cases[] = {
-        // The new file cannot be created beside the old one.
-        {"create", [](const std::string& f) { fs::create_directories(f + ".new/x"); },
-         "Create the Configuration file failed"},
-        // The finished new file cannot take the old one's place.
-        {"replace",
-         [](const std::string& f) {
-             fs::remove(f);
-             fs::create_directories(fs::path(f) / "x");
-         },
-         "Access the Configuration file failed"},
+        {"a folder", [&] { fs::create_directories(fs::path(file) / "x"); }},
+        {"a link to another file",
+         [&] {
+             WriteBytes(elsewhere, old);
+             fs::create_symlink(elsewhere, file);
+         }},
+        {"a link to nowhere", [&] { fs::create_symlink(dir / "nowhere", file); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        WriteBytes(file, old);
-        c.obstruct(file);
+        c.obstruct();
+        const auto before = Entries();
+        const auto type = fs::symlink_status(file).type();
         prompts.Clear();
         ConfigFile::Save(table, file);
-        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message}) << c.what;
-        if (fs::is_regular_file(file)) {
-            EXPECT_EQ(ReadBytes(file), old) << c.what;
+        EXPECT_EQ(prompts.Texts(),
+                  std::vector<std::string>{"Create the Configuration file failed"});
+        EXPECT_EQ(Entries(), before);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(ReadBytes(elsewhere), old);
         }
-        EXPECT_FALSE(fs::is_regular_file(file + ".new")) << c.what;
     }
+}
+
+// Two programs saving in a loop, each its own settings, while a third reads the file: every
+// read finds one whole file or the other, and neither saver meets a failure.
+TEST_F(ConfigFileTest, TwoProgramsSavingAtOnceLeaveOneWholeFileOrTheOther) {
+    constexpr int kSaves = 150;
+    std::vector<ConfigFile::Image> images;
+    std::vector<pid_t> savers;
+    ConfigFile::Save(table, file);
+    for (int pulseMode : {2, 5}) {
+        table.Record(1).axes[0].pulseMode = pulseMode;
+        images.push_back(ConfigFile::Encode(table, table.Slots()));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0; i < kSaves; ++i)
+                ConfigFile::Save(table, file);
+            ::_exit(prompts.Texts().empty() ? 0 : 1);
+        }
+        savers.push_back(child);
+    }
+    table.Record(1).axes[0].pulseMode = 0;
+    images.push_back(ConfigFile::Encode(table, table.Slots()));  // the file before them
+
+    int reads = 0, torn = 0, running = 2;
+    std::vector<int> status(2, -1);
+    while (running > 0) {
+        const auto bytes = ReadBytes(file);
+        ++reads;
+        const bool whole = std::any_of(images.begin(), images.end(), [&](const auto& image) {
+            return std::equal(bytes.begin(), bytes.end(), image.begin(), image.end());
+        });
+        torn += whole ? 0 : 1;
+        for (int i = 0; i < 2; ++i) {
+            int ended = 0;
+            if (status[i] == -1 && ::waitpid(savers[i], &ended, WNOHANG) == savers[i]) {
+                status[i] = ended;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    for (int s : status) {
+        ASSERT_TRUE(WIFEXITED(s));
+        EXPECT_EQ(WEXITSTATUS(s), 0) << "a save failed";
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"KV4MX_Config.bin"});
 }
 
 TEST_F(ConfigFileTest, LoadsAndAppliesEveryAxisOfEveryModule) {

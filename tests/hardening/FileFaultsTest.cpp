@@ -1,4 +1,5 @@
-// The injected disk faults behave as the real ones they stand for.
+// The injected disk faults behave as the real ones they stand for, and a whole-file write
+// that meets one leaves the target as it was and nothing of its own.
 #include "platform/testing/FileFaults.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/Disk.h"
+#include "platform/WholeFileWriter.h"
 #include "support/ScratchDisk.h"
 
 namespace pavo {
@@ -24,28 +26,36 @@ protected:
 
     static fs::path Host(const char* path) { return *pf::Disk::Map(path); }
 
-    // Creates `path` holding `size` bytes; true when every step succeeded.
+    // Writes `size` bytes to `path` whole; true when it worked.
     static bool WriteFile(const char* path, std::size_t size, std::string* error = nullptr) {
-        pf::File file;
-        const std::vector<char> data(size, 'x');
-        const bool ok = file.CreateNew(path) && file.Write(data.data(), data.size());
+        std::string why;
+        const bool ok = pf::WholeFileWriter::WriteWhole(path, std::string(size, 'x'), why);
         if (error != nullptr)
-            *error = file.LastError();
+            *error = why;
         return ok;
+    }
+
+    // The files in the disk's folder: the targets, and any temporary a write left.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Host(kPath).parent_path()))
+            names.push_back(entry.path().filename().string());
+        return names;
     }
 
     ScratchDisk disk;
 };
 
-TEST_F(FileFaultsTest, FullDiskTakesWhatFitsThenRefuses) {
+TEST_F(FileFaultsTest, FullDiskRefusesEveryWriteUntilItHasRoomAgain) {
+    ASSERT_TRUE(WriteFile(kPath, 10));
     pf::FileFaults::FailWriteAfter(30);
     std::string error;
     EXPECT_FALSE(WriteFile(kPath, 100, &error));
-    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-    EXPECT_EQ(fs::file_size(Host(kPath)), 30u);
+    EXPECT_EQ(error, std::string("cannot write ") + kPath + ": No space left on device");
+    EXPECT_EQ(fs::file_size(Host(kPath)), 10u);
     // Still full for the next file.
     EXPECT_FALSE(WriteFile(kOther, 1));
-    EXPECT_EQ(fs::file_size(Host(kOther)), 0u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"faults.bin"});
 
     pf::FileFaults::Reset();
     EXPECT_TRUE(WriteFile(kOther, 100));
@@ -56,7 +66,7 @@ TEST_F(FileFaultsTest, SpaceIsSharedByEveryWrite) {
     pf::FileFaults::FailWriteAfter(250);
     EXPECT_TRUE(WriteFile(kPath, 200));
     EXPECT_FALSE(WriteFile(kOther, 100));
-    EXPECT_EQ(fs::file_size(Host(kOther)), 50u);
+    EXPECT_FALSE(fs::exists(Host(kOther)));
 }
 
 TEST_F(FileFaultsTest, ReadOnlyFolderCreatesNothing) {
@@ -65,18 +75,20 @@ TEST_F(FileFaultsTest, ReadOnlyFolderCreatesNothing) {
     EXPECT_FALSE(WriteFile(kPath, 10, &error));
     EXPECT_NE(error.find("Read-only file system"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(Host(kPath)));
+    EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(FileFaultsTest, FailedRenameLeavesBothFiles) {
+TEST_F(FileFaultsTest, FailedRenameKeepsTheTargetAndRemovesTheNewFile) {
     ASSERT_TRUE(WriteFile(kPath, 10));
-    ASSERT_TRUE(WriteFile(kOther, 20));
     pf::FileFaults::FailRename();
-    EXPECT_FALSE(pf::Disk::Rename(kOther, kPath));
+    std::string error;
+    EXPECT_FALSE(WriteFile(kPath, 20, &error));
+    EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(Host(kPath)), 10u);
-    EXPECT_EQ(fs::file_size(Host(kOther)), 20u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"faults.bin"});
 
     pf::FileFaults::Reset();
-    EXPECT_TRUE(pf::Disk::Rename(kOther, kPath));
+    EXPECT_TRUE(WriteFile(kPath, 20));
     EXPECT_EQ(fs::file_size(Host(kPath)), 20u);
 }
 

@@ -1,8 +1,11 @@
 // Saving the configuration file when the disk misbehaves: whatever goes wrong, the file the
 // controller had stays whole, the technician is told, and a later save works again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "app/AppModeWindows.h"
+#include "cli/ConfigDocument.h"
 #include "config/ConfigDialog.h"
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
@@ -168,28 +172,62 @@ TEST_F(SavingUnderFaultsTest, FileSizeLimitOfTheSystemKeepsThePreviousFile) {
     });
 }
 
-// The name the new contents are written under points at a device that is always full. The
-// save must neither write into the device nor give up the previous file.
-// A link left where a save writes its new contents (to a full device, here) is removed, never
-// written through: the save completes and the device is untouched.
-TEST_F(SavingUnderFaultsTest, LinkLeftAtTheNewFileNameIsRemovedNotFollowed) {
+// A link at the configuration file's own name (to a device that is always full, here) is
+// neither written through nor replaced: the save says it cannot create the file.
+TEST_F(SavingUnderFaultsTest, LinkAtTheFilesNameIsNotFollowedNorReplaced) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
     RunApp([&](MainDialog& main) {
-        main.SaveConfigFile(kDefaultConfigPath);
-        const fs::path link = file.string() + ".new";
-        fs::create_symlink("/dev/full", link);
-        main.Table().Record(1).axes[0].pulseMode = 2;
+        fs::create_directories(file.parent_path());
+        fs::create_symlink("/dev/full", file);
         main.SaveConfigFile(kDefaultConfigPath);
 
-        EXPECT_TRUE(prompts.Texts().empty());
-        const auto saved = ReadBytes(file);
-        ASSERT_EQ(saved.size(), 928u);
-        EXPECT_EQ(saved[1 * 116 + 4], 2);  // slot 1, axis X, pulse mode
-        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{kCreateFailed});
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+        EXPECT_EQ(fs::read_symlink(file), "/dev/full");
+        EXPECT_EQ(FilesIn(file.parent_path()), std::vector<std::string>{file.filename().string()});
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     });
 }
+
+#ifdef PAVO_PROGRAM
+// The program itself under a file-size limit (ulimit -f): the import's write fails with the
+// system's reason in one line and exit status 2; the program is not killed by SIGXFSZ and
+// leaves neither the output nor a part of it.
+TEST_F(SavingUnderFaultsTest, ProgramUnderAFileSizeLimitReportsTheFailedWrite) {
+    ConfigDocument doc;
+    doc.slots[1].present = true;
+    const fs::path in = disk.Root() / "in.json";
+    std::ofstream(in) << doc.ToJson();
+    const fs::path out = disk.Root() / "out.bin";
+    const fs::path err = disk.Root() / "err.txt";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0)
+            ::_exit(100);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 500;  // the 928 bytes do not fit; the message does
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+        ::execl(PAVO_PROGRAM, PAVO_PROGRAM, "config", "import", in.c_str(), "-o", out.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream text(err);
+    const std::string said{std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(said, "kv4mx-pavo: cannot write " + out.string() + ": File too large\n");
+    EXPECT_EQ(FilesIn(disk.Root()).size(), 2u) << "in.json and err.txt only";
+    EXPECT_FALSE(fs::exists(out));
+}
+#endif
 
 }  // namespace
 }  // namespace pavo

@@ -1,19 +1,12 @@
-// The samples as text for a spreadsheet, and saving a file whole or not at all.
+// The samples as text for a spreadsheet.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "ScopeFiles.h"
-#include "platform/testing/FileFaults.h"
 #include "scope/ScopeCsv.h"
-#include "support/ScratchDisk.h"
 
 namespace pavo {
 namespace {
-
-namespace fs = std::filesystem;
 
 ScopeBuffer ThreeSamples() {
     ScopeBuffer buffer(16);
@@ -86,42 +79,6 @@ TEST(ScopeCsv, RefusesTextThatIsNotSuchATable) {
         EXPECT_FALSE(ScopeCsv::Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
-}
-
-TEST(SaveAtomically, ReplacesTheFileWholeOrLeavesItAsItWas) {
-    ScratchDisk disk;
-    const fs::path file = disk.Root() / "scope.csv";
-    std::string error;
-    ASSERT_TRUE(SaveAtomically(file.string(), "first", error)) << error;
-    EXPECT_EQ(ReadBytes(file), "first");
-
-    const struct {
-        const char* name;
-        void (*fault)();
-    } faults[] = {
-        {"cannot create", [] { pf::FileFaults::FailCreate(); }},
-        {"disk full", [] { pf::FileFaults::FailWriteAfter(2); }},
-        {"rename fails", [] { pf::FileFaults::FailRename(); }},
-    };
-    for (const auto& f : faults) {
-        SCOPED_TRACE(f.name);
-        f.fault();
-        error.clear();
-        EXPECT_FALSE(SaveAtomically(file.string(), "second, longer", error));
-        pf::FileFaults::Reset();
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(ReadBytes(file), "first");
-        EXPECT_FALSE(fs::exists(file.string() + ".part")) << "no leftover";
-    }
-    // A link left at the temporary name is replaced, never written through.
-    const fs::path victim = disk.Root() / "victim";
-    { std::ofstream(victim) << "keep"; }
-    fs::create_symlink(victim, file.string() + ".part");
-    ASSERT_TRUE(SaveAtomically(file.string(), "third", error)) << error;
-    EXPECT_EQ(ReadBytes(file), "third");
-    EXPECT_EQ(ReadBytes(victim), "keep");
-    EXPECT_FALSE(SaveAtomically((disk.Root() / "no such folder" / "x.csv").string(), "x", error));
-    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ScopeFiles.h"
 #include "platform/DialogTemplate.h"
@@ -221,6 +224,17 @@ TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItC
         pf::FileFaults::Reset();
         EXPECT_THAT(scope.StatusText(), HasSubstr("Export failed:"));
         EXPECT_EQ(scope.LastExport(), png.string()) << "nothing new was written";
+        pf::FileFaults::FailWriteAfter(100);
+        EXPECT_FALSE(scope.ExportPng());
+        pf::FileFaults::Reset();
+        EXPECT_THAT(scope.StatusText(), HasSubstr("No space left on device"));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{csv.filename().string(),
+                                                   png.filename().string()}))
+            << "a failed export leaves no part behind";
     });
     EXPECT_TRUE(prompts.Messages().empty()) << "the status line says it, no message box";
 }

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-// Installed while any fault is set, so File and Disk see nothing between tests.
+// Installed while any fault is set, so nothing sees a fault between tests.
 InjectedFaults& Current() {
     static InjectedFaults faults;
     DiskFaults::Install(&faults);
