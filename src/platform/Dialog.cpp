@@ -1,5 +1,6 @@
 #include "platform/Dialog.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "platform/IconImage.h"
 #include "platform/ModalActions.h"
 #include "platform/PushButton.h"
+#include "platform/WholeFileWriter.h"
 
 namespace pf {
 
@@ -491,7 +493,15 @@ bool Dialog::SaveScreenshot(const std::filesystem::path& png) const {
         return false;
     }
     const QPixmap pixmap = window_->grab();
-    return !pixmap.isNull() && pixmap.save(QString::fromStdString(png.string()), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (pixmap.isNull() || !buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, "PNG")) {
+        return false;
+    }
+    std::string error;
+    return WholeFileWriter::WriteWhole(png.string(),
+                                       std::string_view(bytes.constData(), size_t(bytes.size())),
+                                       error, WholeFileWriter::Paths::HostOnly);
 }
 
 int Dialog::DluToPixelsX(int dlu) const {
