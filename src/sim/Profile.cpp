@@ -64,7 +64,8 @@ void Profile::Replan(double v0, double a0) {
     t_ = 0;
     plan_.Clear();
     landEndsDrive_ = spec_.fixed && spec_.offset == 0;
-    const double land = LandTarget();
+    // Only a fixed drive has a landing; one that runs until stopped may outgrow any distance.
+    const double land = spec_.fixed ? LandTarget() : 0;
     switch (spec_.shape) {
         case Shape::Constant:
             plan_.AddFrom(static_cast<double>(spec_.v), 0, Plan::kForever, 0, Phase::Run);
