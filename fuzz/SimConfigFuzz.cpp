@@ -46,7 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     sim::SimConfig config = sim::SimConfig::FromJson(text, "fuzz.json");
     if (!config.error.empty()) {
         Check(config.error.starts_with("fuzz.json: "), "a fault names the file");
-        Check(config.error.find('\n') == std::string::npos, "a fault is one line");
+        Check(config.error.size() <= 1024, "a fault line is short");
+        for (unsigned char b : config.error) {
+            Check(b >= 0x20 && b != 0x7F, "a fault is one line, its controls escaped");
+        }
+        for (const char* separator :
+             {"\xC2\x80", "\xC2\x85", "\xC2\x9F", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+            Check(config.error.find(separator) == std::string::npos,
+                  "C1 controls and Unicode line breaks escaped");
+        }
         Check(config.modules.empty(), "a refused file has no modules");
         return 0;
     }

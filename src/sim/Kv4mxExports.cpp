@@ -3,6 +3,7 @@
 // in) at the first call.
 #include "driver/kv4mx.h"
 #include "sim/Controller.h"
+#include "sim/EntryGuard.h"
 #include "sim/SteadyClock.h"
 #include "sim/kv4mx_sim.h"
 
@@ -17,9 +18,11 @@ sim::Controller& Instance() {
 }  // namespace
 
 extern "C" {
-#define SIM_EXPORT(name, params, args) \
-    KV4MX_API int16_t name params {    \
-        return Instance().name args;   \
+// No exception leaves an entry, not even one from building the controller at the first call
+// (which the next call then tries again).
+#define SIM_EXPORT(name, params, args)                                                 \
+    KV4MX_API int16_t name params {                                                    \
+        return sim::Guarded(#name, [&]() -> int16_t { return Instance().name args; }); \
     }
 KV4MX_ENTRIES(SIM_EXPORT)
 KV4MX_SIM_ENTRIES(SIM_EXPORT)

@@ -263,6 +263,11 @@ void Module::Step() {
     StepDrives();
     for (auto& a : axes_) {
         a.follow.Step(kStepNs / 1000);
+        // The motor came within the band on this step: a drive waiting for it ends on it too,
+        // so done and the INP input never disagree.
+        if (a.waitInp && a.Moving() && a.InpActive()) {
+            a.EndDrive(a.finishStatus);
+        }
     }
 }
 

@@ -64,15 +64,17 @@ void Profile::Replan(double v0, double a0) {
     t_ = 0;
     plan_.Clear();
     landEndsDrive_ = spec_.fixed && spec_.offset == 0;
+    // Only a fixed drive has a landing; one that runs until stopped may outgrow any distance.
+    const double land = spec_.fixed ? LandTarget() : 0;
     switch (spec_.shape) {
         case Shape::Constant:
             plan_.AddFrom(static_cast<double>(spec_.v), 0, Plan::kForever, 0, Phase::Run);
             break;
         case Shape::Trapezoid:
-            PlanT(v0, static_cast<double>(spec_.v), LandTarget());
+            PlanT(v0, static_cast<double>(spec_.v), land);
             break;
         case Shape::SCurve:
-            PlanS(v0, a0, LandTarget());
+            PlanS(v0, a0, land);
             break;
     }
     phase_ = plan_.At(0).phase;
@@ -131,13 +133,11 @@ void Profile::PlanT(double v0, double vmax, double r) {
 // Distance of an S rise from (v0, a0 >= 0) to vp at zero acceleration with jerk K, then of
 // the S landing from vp to SV with jerk L.
 double Profile::SRiseAndLandDistance(double v0, double a0, double vp) const {
-    const double K = static_cast<double>(spec_.acc), L = static_cast<double>(spec_.dec);
-    const double sv = static_cast<double>(spec_.sv);
+    const double K = static_cast<double>(spec_.acc);
     double ap = std::sqrt(std::max(a0 * a0, (2 * K * (vp - v0) + a0 * a0) / 2));
     Motion up = Evolve(v0, a0, K, (ap - a0) / K);
     Motion down = Evolve(up.v, ap, -K, ap / K);
-    double land = vp > sv ? (vp + sv) * std::sqrt((vp - sv) / L) : 0;
-    return up.s + down.s + land;
+    return up.s + down.s + SLandingDistance(vp, 0);
 }
 
 void Profile::AddSRise(double v0, double a0, double vp) {
@@ -148,13 +148,30 @@ void Profile::AddSRise(double v0, double a0, double vp) {
     plan_.AddFrom(up.v, ap, ap / K, -K, Phase::Run);
 }
 
-void Profile::AddSLanding(double vp) {
+// The quickest S landing from (v0, a0 <= 0) to SV at zero acceleration with jerk L: the
+// slow-down steepens to `peak` for `steepen` seconds, then eases off. A speed too close to SV
+// for that only eases off.
+Profile::SLanding Profile::QuickestSLanding(double v0, double a0) const {
     const double L = static_cast<double>(spec_.dec), sv = static_cast<double>(spec_.sv);
-    if (vp > sv) {
-        double h = std::sqrt((vp - sv) / L);
-        plan_.AddFrom(vp, 0, h, -L, Phase::Land);
-        plan_.AddFrom(Evolve(vp, 0, -L, h).v, -L * h, h, L, Phase::Land);
+    if (v0 - a0 * a0 / (2 * L) < sv) {
+        return {0, -a0};
     }
+    const double peak = std::sqrt((2 * L * (v0 - sv) + a0 * a0) / 2);
+    return {(peak + a0) / L, peak};
+}
+
+double Profile::SLandingDistance(double v0, double a0) const {
+    const double L = static_cast<double>(spec_.dec);
+    const SLanding q = QuickestSLanding(v0, a0);
+    Motion m = Evolve(v0, a0, -L, q.steepen);
+    return m.s + Evolve(m.v, -q.peak, L, q.peak / L).s;
+}
+
+void Profile::AddSLanding(double v0, double a0, Phase phase) {
+    const double L = static_cast<double>(spec_.dec);
+    const SLanding q = QuickestSLanding(v0, a0);
+    plan_.AddFrom(v0, a0, q.steepen, -L, phase);
+    plan_.AddFrom(Evolve(v0, a0, -L, q.steepen).v, -q.peak, q.peak / L, L, phase);
 }
 
 // S: jerk K up to the highest speed (at most V) from which the landing with L still ends on
@@ -165,19 +182,42 @@ void Profile::PlanS(double v0, double a0, double r) {
     const double sv = static_cast<double>(spec_.sv), vmax = static_cast<double>(spec_.v);
     r = std::max(r, 0.0);
     if (a0 < 0) {
-        // Slowing down already (a new end during the landing): the slow-down ends first.
-        Motion m = Evolve(v0, a0, L, -a0 / L);
-        plan_.AddFrom(v0, a0, -a0 / L, L, Phase::Land);
+        // Slowing down already (a new end during the landing). With room enough the slow-down
+        // eases off at L completely first; with less, it eases off for as long as the end
+        // allows (not at all for the landing's own end) and the landing follows from there.
+        const double ease = -a0 / L;
+        auto distanceAfter = [&](double tau) {
+            Motion e = Evolve(v0, a0, L, tau);
+            return e.s + SLandingDistance(e.v, e.a);
+        };
+        if (distanceAfter(ease) > r) {
+            double lo = 0, hi = ease;
+            for (int i = 0; i < 100 && hi - lo > 1e-12 * ease; ++i) {
+                double mid = (lo + hi) / 2;
+                (distanceAfter(mid) <= r ? lo : hi) = mid;
+            }
+            Motion e = Evolve(v0, a0, L, lo);
+            plan_.AddFrom(v0, a0, lo, L, Phase::Land);
+            AddSLanding(e.v, e.a, Phase::Land);
+            const double landed = e.v - e.a * e.a / (2 * L);  // below SV when only easing off
+            plan_.AddFrom(std::min(landed, sv), 0, Plan::kForever, 0, Phase::Creep);
+            return;
+        }
+        Motion m = Evolve(v0, a0, L, ease);
+        plan_.AddFrom(v0, a0, ease, L, Phase::Land);
         r -= m.s;
         v0 = m.v;
         a0 = 0;
     }
+    // The least top a speed-up under way reaches; only rounding puts it above V, and then it
+    // is V, with its cruise.
     const double vmin = v0 + a0 * a0 / (2 * K);
+    const double top = std::max(vmin, vmax);
     double vp = vmin;
     double cruise = 0;
-    if (vmin <= vmax && SRiseAndLandDistance(v0, a0, vmax) <= r) {
-        vp = vmax;
-        cruise = (r - SRiseAndLandDistance(v0, a0, vmax)) / vmax;
+    if (SRiseAndLandDistance(v0, a0, top) <= r) {
+        vp = top;
+        cruise = (r - SRiseAndLandDistance(v0, a0, top)) / top;
     } else if (vmin < vmax && SRiseAndLandDistance(v0, a0, vmin) <= r) {
         double lo = vmin, hi = vmax;
         for (int i = 0; i < 100 && hi - lo > 1e-9 * hi; ++i) {
@@ -190,7 +230,7 @@ void Profile::PlanS(double v0, double a0, double r) {
     if (cruise > 0) {
         plan_.AddFrom(vp, 0, cruise, 0, Phase::Run);
     }
-    AddSLanding(vp);
+    AddSLanding(vp, 0, Phase::Land);
     plan_.AddFrom(std::min(vp, sv), 0, Plan::kForever, 0, Phase::Creep);
 }
 
@@ -204,20 +244,13 @@ void Profile::PlanStop(double v0, double a0) {
         }
         return;
     }
-    const double K = static_cast<double>(spec_.acc), L = D;
+    const double K = static_cast<double>(spec_.acc);
     if (a0 > 0) {
         plan_.AddFrom(v0, a0, a0 / K, -K, Phase::Stopping);
         v0 += a0 * a0 / (2 * K);
         a0 = 0;
     }
-    if (v0 - a0 * a0 / (2 * L) >= sv) {
-        double peak = std::sqrt((2 * L * (v0 - sv) + a0 * a0) / 2);  // |deceleration| at most
-        double first = (peak + a0) / L;                              // a0 <= 0
-        plan_.AddFrom(v0, a0, first, -L, Phase::Stopping);
-        plan_.AddFrom(Evolve(v0, a0, -L, first).v, -peak, peak / L, L, Phase::Stopping);
-    } else if (a0 < 0) {
-        plan_.AddFrom(v0, a0, -a0 / L, L, Phase::Stopping);
-    }
+    AddSLanding(v0, a0, Phase::Stopping);
 }
 
 // --- Running ------------------------------------------------------------------------------

@@ -103,7 +103,13 @@ private:
     void PlanStop(double v0, double a0);
     // The S rise from (v0, a0 >= 0) to the speed vp at zero acceleration, then its S landing.
     void AddSRise(double v0, double a0, double vp);
-    void AddSLanding(double vp);
+    // The quickest S landing from (v0, a0 <= 0) to SV: its distance, and its pieces added.
+    struct SLanding {
+        double steepen, peak;
+    };
+    SLanding QuickestSLanding(double v0, double a0) const;
+    double SLandingDistance(double v0, double a0) const;
+    void AddSLanding(double v0, double a0, Phase phase);
     double SRiseAndLandDistance(double v0, double a0, double vp) const;
     double LandTarget() const;  // pulses from the plan's origin to the landing's end
     // A distance as whole pulses and units of the pulse begun, so that a drive that runs

@@ -6,6 +6,7 @@ namespace sim::result {
 
 // The result codes the simulated modules return (the driver's result table).
 constexpr int16_t Ok = 0;
+constexpr int16_t RoutineFail = -100;
 constexpr int16_t DeviceOpen = -102;
 constexpr int16_t OutputPulseChange = -156;
 constexpr int16_t InvalidCardId = -201;

@@ -1,12 +1,15 @@
 #include "sim/SimConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace sim {
@@ -14,6 +17,78 @@ namespace sim {
 namespace {
 
 using nlohmann::json;
+
+// Each piece of a fault line (the file's name, the place, the fault) is shown in at most this
+// many bytes, and a key within a place in at most kKeyBytes, so the line stays short whatever
+// the file holds.
+constexpr size_t kPieceBytes = 300;
+constexpr size_t kKeyBytes = 80;
+
+// The length of the well-formed UTF-8 sequence at text[i] and its code point; 0 when the
+// bytes there are not one.
+size_t Utf8At(std::string_view text, size_t i, char32_t& cp) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t n = b < 0x80                ? 1
+               : b >= 0xC2 && b < 0xE0 ? 2
+               : b >= 0xE0 && b < 0xF0 ? 3
+               : b >= 0xF0 && b < 0xF5 ? 4
+                                       : 0;
+    if (n == 0 || i + n > text.size()) {
+        return 0;
+    }
+    cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return n;
+}
+
+// Text as a fault line shows it: on one line whatever it holds, and within `budget` bytes (the
+// rest cut off as "..."). Control characters (C0, DEL, C1) and the Unicode line and paragraph
+// separators are written as escapes (\n, \x01, \u0085, \u2028), a byte that is not UTF-8
+// as \xHH.
+std::string Shown(std::string_view text, size_t budget) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        size_t n = Utf8At(text, i, cp);
+        std::string piece;
+        if (n == 0) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            piece = std::string("\\x") + hex[b >> 4] + hex[b & 15];
+            n = 1;
+        } else if (cp == '\n') {
+            piece = "\\n";
+        } else if (cp < 0x20 || cp == 0x7F) {
+            piece = std::string("\\x") + hex[cp >> 4] + hex[cp & 15];
+        } else if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+            piece = "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                piece += hex[(cp >> shift) & 15];
+            }
+        } else {
+            piece = text.substr(i, n);
+        }
+        // Room is kept for the "..." of a cut, unless this is the last piece.
+        const bool last = i + n == text.size();
+        if (out.size() + piece.size() > (last ? budget : budget - 3)) {
+            out += "...";
+            break;
+        }
+        out += piece;
+        i += n;
+    }
+    return out;
+}
 
 // A fault at a place of the document; caught once, at the top.
 struct Fault {
@@ -41,7 +116,8 @@ public:
     }
 
     static std::string Join(const std::string& place, std::string_view key) {
-        return place.empty() ? std::string(key) : place + "." + std::string(key);
+        std::string shown = Shown(key, kKeyBytes);
+        return place.empty() ? shown : place + "." + shown;
     }
 
     static int64_t Integer(const json& v, const std::string& place, int64_t lo, int64_t hi) {
@@ -189,7 +265,7 @@ public:
                 Frame& f = frames_.back();
                 f.key = parsed.get<std::string>();
                 if (!f.keys.insert(f.key).second) {
-                    throw Fault{Place(), "key \"" + f.key + "\" appears twice"};
+                    throw Fault{Place(), "key \"" + Shown(f.key, kKeyBytes) + "\" appears twice"};
                 }
                 break;
             }
@@ -223,7 +299,8 @@ private:
     // The place of the innermost object, in the notation of the other faults.
     std::string Place() const {
         std::string place;
-        for (size_t i = 0; i + 1 < frames_.size(); ++i) {
+        // Shown in kPieceBytes at most: a place nested deeper is cut off there.
+        for (size_t i = 0; i + 1 < frames_.size() && place.size() <= kPieceBytes; ++i) {
             const Frame& f = frames_[i];
             place =
                 f.array ? place + "[" + std::to_string(f.index) + "]" : Reader::Join(place, f.key);
@@ -301,25 +378,90 @@ SimConfig SimConfig::BuiltIn() {
 
 namespace {
 
-// A fault is reported on one line: control characters a key or a path may hold are written
-// as escapes.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            static const char* hex = "0123456789abcdef";
-            out += c == '\n' ? std::string("\\n") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
+// The controller's file is small; a bigger one is refused before it is read.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+std::string FaultLine(std::string_view source, std::string_view place, std::string_view what) {
+    std::string line = Shown(source, kPieceBytes) + ": ";
+    if (!place.empty()) {
+        line += Shown(place, kPieceBytes) + ": ";
+    }
+    return line + Shown(what, kPieceBytes);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
-    return out;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The text of a regular file of at most kMaxFileBytes, or the fault. What is not a regular file
+// (a FIFO would block the first call, a device could be read for ever) is refused before it is
+// opened, and checked again once open, in case the path changed meanwhile.
+std::optional<std::string> ReadControllerFile(const char* path, std::string& fault) {
+    auto refused = [&](struct stat& st) {
+        if (S_ISDIR(st.st_mode)) {
+            fault = "cannot be read";
+        } else if (!S_ISREG(st.st_mode)) {
+            fault = "not a regular file";
+        } else if (st.st_size > kMaxFileBytes) {
+            fault = "larger than 1 MiB";
+        }
+        return !fault.empty();
+    };
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+        fault = "cannot be read";
+        return std::nullopt;
+    }
+    if (refused(st)) {
+        return std::nullopt;
+    }
+    FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        fault = "cannot be read";
+        return std::nullopt;
+    }
+    if (refused(st)) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::read(fd.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fault = "cannot be read";
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    if (got > static_cast<size_t>(kMaxFileBytes)) {
+        fault = "larger than 1 MiB";  // it grew since it was looked at
+        return std::nullopt;
+    }
+    text.resize(got);
+    return text;
 }
 
 }  // namespace
 
 SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
-    std::string prefix = std::string(source) + ": ";
     SimConfig failed;
     try {
         // The JSON library skips a byte-order mark and stops reading at a NUL; neither belongs
@@ -334,13 +476,13 @@ SimConfig SimConfig::FromJson(std::string_view text, std::string_view source) {
     } catch (const json::exception& e) {
         // Every error of the library (syntax, a number out of range, ...) becomes one line;
         // its text carries the line and column; drop its "[json.exception...] ".
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) {
-            what = what.substr(p + 2);
+        std::string_view what = e.what();
+        if (auto p = what.find("] "); p != std::string_view::npos) {
+            what.remove_prefix(p + 2);
         }
-        failed.error = OneLine(prefix + what);
+        failed.error = FaultLine(source, "", what);
     } catch (const Fault& f) {
-        failed.error = OneLine(prefix + (f.place.empty() ? "document" : f.place) + ": " + f.what);
+        failed.error = FaultLine(source, f.place.empty() ? "document" : f.place, f.what);
     }
     return failed;
 }
@@ -350,22 +492,14 @@ SimConfig SimConfig::FromEnvironment() {
     if (path == nullptr || *path == '\0') {
         return BuiltIn();
     }
-    SimConfig failed;
-    failed.error = OneLine(std::string(path) + ": cannot be read");
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return failed;  // a folder opens as a stream on Linux, but has no text
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string fault;
+    std::optional<std::string> text = ReadControllerFile(path, fault);
+    if (!text) {
+        SimConfig failed;
+        failed.error = FaultLine(path, "", fault);
         return failed;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return failed;
-    }
-    return FromJson(text.str(), path);
+    return FromJson(*text, path);
 }
 
 }  // namespace sim

@@ -178,5 +178,25 @@ TEST(CatchUp, AContinuousDriveRunsOnForHoursWithoutOutgrowingItsCount) {
     }
 }
 
+// A speed change replans a drive that runs until stopped wherever it has got to, even far past
+// any distance a fixed drive could have.
+TEST(CatchUp, ASpeedChangeHoursIntoAContinuousDriveTakesEffect) {
+    pavo::SimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(Open(sim));
+    auto& d = sim.Driver();
+    ASSERT_EQ(0, d.kv4mx_velocity_move(kSlot, X, 1, 4000000, 500000000, 1));
+    sim.AdvanceMs(3 * 3600000);  // 4.3e10 pulses out
+    ASSERT_EQ(0, d.kv4mx_t_change_v(kSlot, X, 1000000, 0, 0));
+    int32_t before = 0, after = 0, v = 0;
+    sim.AdvanceMs(1000);  // down to 1e6 PPS within 6 ms
+    ASSERT_EQ(0, d.kv4mx_get_speed(kSlot, X, &v));
+    EXPECT_EQ(1000000, v);
+    ASSERT_EQ(0, d.kv4mx_get_cmdcounter(kSlot, X, &before));
+    sim.AdvanceMs(1000);
+    ASSERT_EQ(0, d.kv4mx_get_cmdcounter(kSlot, X, &after));
+    EXPECT_EQ(1000000,
+              static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)));
+}
+
 }  // namespace
 }  // namespace simtest

@@ -75,6 +75,45 @@ TEST_F(MachineEntries, EnabledInPositionWaitsForTheErrorToComeWithinTheBand) {
     EXPECT_EQ(KV4MX_SIM_INP, Inputs(X) & KV4MX_SIM_INP);
 }
 
+// Once the pulses are out, done and the INP input agree at every millisecond: the drive ends
+// on the step on which the motor comes within the band.
+TEST_F(MachineEntries, DoneAndInPositionComeOnTheSameStep) {
+    struct Case {
+        const char* name;
+        bool t;  // a T move, else a constant one
+        uint32_t v;
+        int32_t pulses;
+        uint32_t band;
+    } cases[] = {
+        {"constant, band 20", false, 50000, 5000, 20},
+        {"T, band 0", true, 40000, -3000, 0},
+        {"constant, wide band", false, 2000, 300, 200},
+    };
+    ASSERT_EQ(0, drv().kv4mx_servo_on(kS, X, 1, 0));
+    ASSERT_EQ(0, drv().kv4mx_set_inp(kS, X, 0x8000, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, ctl().kv4mx_sim_set_servo(kS, X, 5000, c.band));
+        ASSERT_EQ(0, drv().kv4mx_set_cmdcounter(kS, X, 0));
+        ASSERT_EQ(0, c.t ? drv().kv4mx_t_move(kS, X, 1000, c.v, 500000, 500000, c.pulses, 0)
+                         : drv().kv4mx_const_move(kS, X, c.v, c.pulses));
+        int64_t waited = -1;
+        for (int64_t ms = 0; ms < 2000; ++ms) {
+            const bool done = Done(X), inp = (Inputs(X) & KV4MX_SIM_INP) != 0;
+            if (Cmd(X) == c.pulses) {
+                ++waited;
+                ASSERT_EQ(inp, done) << ms << " ms";
+            }
+            if (done) {
+                break;
+            }
+            Advance(1);
+        }
+        EXPECT_EQ(0x0080, FinishStatus(X));
+        EXPECT_GE(waited, 0);
+    }
+}
+
 TEST_F(MachineEntries, ServoModelIsReadAndSetAndZeroFollowsAtOnce) {
     uint32_t lag = 0, band = 0;
     ASSERT_EQ(0, ctl().kv4mx_sim_get_servo(kS, X, &lag, &band));

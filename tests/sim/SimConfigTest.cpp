@@ -1,11 +1,19 @@
 #include "sim/SimConfig.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <thread>
 
 #include "sim/Controller.h"
 #include "sim/ManualClock.h"
@@ -135,6 +143,133 @@ TEST(SimConfig, NoFileNamedMeansTheBuiltInControllerAndNoModulesMeansNoCard) {
     EXPECT_EQ(-316, empty.kv4mx_scan(&count, 0));
     EXPECT_EQ(0, count);
     EXPECT_EQ(-316, empty.kv4mx_open_all());
+}
+
+// The controller named by KV4MX_SIM_CONFIG.
+SimConfig FromFile(const std::string& path) {
+    setenv("KV4MX_SIM_CONFIG", path.c_str(), 1);
+    SimConfig config = SimConfig::FromEnvironment();
+    unsetenv("KV4MX_SIM_CONFIG");
+    return config;
+}
+
+// A FIFO would hold the first call until something writes to it, and a device could be read
+// until memory runs out: neither is opened for reading.
+TEST(SimConfig, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string fifo = testing::TempDir() + "kv4mx_sim_fifo.json";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Should the FIFO be opened after all, a writer comes by and leaves, so the test fails
+    // rather than hangs.
+    std::atomic<bool> over{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 500 && !over; ++i) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    SimConfig config = FromFile(fifo);
+    over = true;
+    writer.join();
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(fifo + ": not a regular file", config.error);
+    EXPECT_TRUE(config.modules.empty());
+    for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
+        EXPECT_EQ(std::string(device) + ": not a regular file", FromFile(device).error);
+    }
+}
+
+TEST(SimConfig, AFileOfMoreThanOneMebibyteIsRefusedUnread) {
+    const std::string path = testing::TempDir() + "kv4mx_sim_big.json";
+    const std::string doc = R"({"modules": [{"slot": 6}]})";
+    for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << doc << std::string(size - doc.size(), ' ');
+        ASSERT_EQ(size, std::filesystem::file_size(path));
+        SimConfig config = FromFile(path);
+        if (size == size_t{1} << 20) {
+            EXPECT_EQ("", config.error);
+            ASSERT_EQ(1u, config.modules.size());
+            EXPECT_EQ(6, config.modules[0].slot);
+        } else {
+            EXPECT_EQ(path + ": larger than 1 MiB", config.error);
+        }
+    }
+    // 3 GB of nothing (a sparse file): refused by its size, never read.
+    std::filesystem::resize_file(path, uintmax_t{3} << 30);
+    EXPECT_EQ(path + ": larger than 1 MiB", FromFile(path).error);
+    std::filesystem::remove(path);
+}
+
+// Whatever the document holds, its fault is one short line: long keys, tokens and places are
+// cut off, and line breaks of any kind are written as escapes.
+TEST(SimConfig, TheFaultLineIsShortAndOnOneLineWhateverTheFileHolds) {
+    const std::string huge(2 << 20, 'k');
+    std::string nested = R"({"modules": [], "deep": )";
+    for (int i = 0; i < 20000; ++i) {
+        nested += R"({"d": )";
+    }
+    nested += R"({"a": 1, "a": 2})" + std::string(20000, '}') + "}";
+    struct Case {
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {R"({"modules": [], ")" + huge + R"(": 1})", "unknown key"},
+        {R"({"modules": [], ")" + huge + R"(": 1, ")" + huge + R"(": 2})", "appears twice"},
+        {R"({"modules": [], ")" + huge, "syntax error"},
+        {R"({"modules": [tru)" + huge + "]}", "syntax error"},
+        {nested, "key \"a\" appears twice"},
+        {"{\"modules\": [], \"a\\u0085b\\u2028c\\u2029d\\u001be\": 1}",
+         "a\\u0085b\\u2028c\\u2029d\\x1be: unknown key"},
+        {"{\"modules\": [], \"a\xC2\x85\xE2\x80\xA8\": 1}", "a\\u0085\\u2028: unknown key"},
+        {"{\"modules\": [], \"\xFF\": 1}", "\\xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        for (const std::string& source :
+             {std::string("/etc/sim.json"), std::string("/etc/\xC2\x85\xE2\x80\xA9/") + huge}) {
+            SimConfig config = SimConfig::FromJson(c.text, source);
+            const std::string& e = config.error;
+            EXPECT_LE(e.size(), 1024u);
+            EXPECT_NE(std::string::npos, e.find(c.fault)) << e.substr(0, 2000);
+            for (unsigned char b : e) {
+                ASSERT_TRUE(b >= 0x20 && b != 0x7F) << e.substr(0, 2000);
+            }
+            for (const char* separator : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xFF"}) {
+                EXPECT_EQ(std::string::npos, e.find(separator)) << e.substr(0, 2000);
+            }
+            if (source.size() > 100) {
+                EXPECT_EQ(0u, e.rfind("/etc/\\u0085\\u2029/kkkk", 0)) << e.substr(0, 200);
+            }
+        }
+    }
+}
+
+// The library itself, loaded as the program loads it, with /dev/zero for its controller file:
+// its first call fails as a bad file does, and the process lives on.
+TEST(SimConfig, TheLibraryRefusesADeviceAsItsControllerFile) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("KV4MX_SIM_CONFIG", "/dev/zero", 1);
+        void* lib = dlopen(PAVO_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            _exit(2);
+        }
+        using Scan = int16_t (*)(int16_t*, int16_t);
+        auto scan = reinterpret_cast<Scan>(dlsym(lib, "kv4mx_scan"));
+        int16_t count = 7;
+        _exit(scan != nullptr && scan(&count, 0) == -324 && count == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 }  // namespace
