@@ -12,6 +12,8 @@ namespace {
 
 // Nearer the centre than this many pixels the angle says nothing about where the hand is.
 constexpr double kDeadRadius = 3;
+// A press and release this many pixels apart or less is a click, not a drag.
+constexpr double kClickSlop = 3;
 
 double Wrap180(double degrees) {
     while (degrees > 180) {
@@ -71,7 +73,8 @@ void Dial::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
     turned_ = false;
     swept_ = 0;
-    lastAngle_ = AngleAt(event->position());
+    pressAt_ = event->position();
+    lastAngle_ = AngleAt(pressAt_);
     setSliderDown(true);
 }
 
@@ -108,7 +111,10 @@ void Dial::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     pressed_ = false;
     setSliderDown(false);
-    if (turned_ || !rect().contains(event->position().toPoint())) {
+    // A drag that did not reach a notch turns nothing; only a click does.
+    const QPointF moved = event->position() - pressAt_;
+    if (turned_ || !rect().contains(event->position().toPoint()) ||
+        moved.manhattanLength() > kClickSlop) {
         return;
     }
     // A click: one notch towards where it landed, none on the pointer's own notch.

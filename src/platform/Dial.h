@@ -30,7 +30,8 @@ private:
     bool turned_ = false;   // this press has turned the knob by dragging
     double lastAngle_ = 0;  // where the drag was at the last notch it turned
     double swept_ = 0;      // degrees dragged since the last notch, signed
-    int wheelRest_ = 0;     // a part of a wheel step not yet turned
+    QPointF pressAt_;
+    int wheelRest_ = 0;  // a part of a wheel step not yet turned
 };
 
 }  // namespace pf

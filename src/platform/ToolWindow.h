@@ -43,6 +43,8 @@ public:
     // The edges of the window a control keeps its distance to as the window is resized. With
     // both edges of a direction the control stretches with the window.
     enum Anchor : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    // A drag moves a window many times a second: its place is kept this long after the last.
+    static constexpr int kPlaceRestMs = 400;
 
     explicit ToolWindow(int templateId);
     explicit ToolWindow(DialogTemplate tmpl);

@@ -56,7 +56,8 @@ void ToolWindowFrame::Schedule() {
     Cancel();
     // In virtual time under test, on the toolkit's clock otherwise.
     if (TimerSource* source = TimerSource::Installed();
-        source != nullptr && source->Start(this, kRestTimer, kRestMs, [this] { Rested(); })) {
+        source != nullptr &&
+        source->Start(this, kRestTimer, ToolWindow::kPlaceRestMs, [this] { Rested(); })) {
         viaSource_ = true;
         return;
     }
@@ -65,7 +66,7 @@ void ToolWindowFrame::Schedule() {
         timer_->setSingleShot(true);
         connect(timer_, &QTimer::timeout, this, [this] { Rested(); });
     }
-    timer_->start(kRestMs);
+    timer_->start(ToolWindow::kPlaceRestMs);
 }
 
 void ToolWindowFrame::Rested() {

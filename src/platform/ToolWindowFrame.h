@@ -14,9 +14,6 @@ class ToolWindow;
 
 class ToolWindowFrame : public QObject {
 public:
-    // A drag moves a window many times a second: its place is kept this long after the last.
-    static constexpr int kRestMs = 400;
-
     ToolWindowFrame(ToolWindow& tool, QWidget& window);
     ~ToolWindowFrame() override;
 

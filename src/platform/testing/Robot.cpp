@@ -112,9 +112,9 @@ void Robot::TurnDial(Dialog& dlg, int id, int detents) {
 
 namespace {
 
-// A point on the dial's face `degrees` clockwise from the top, halfway out.
+// A point on the dial's face `degrees` clockwise from the top, most of the way out.
 QPoint OnDialFace(const QWidget& dial, double degrees) {
-    const double r = std::min(dial.width(), dial.height()) / 4.0;
+    const double r = std::min(dial.width(), dial.height()) * 0.4;
     const double a = degrees * M_PI / 180.0;
     return QPoint(int(std::lround(dial.width() / 2.0 + r * std::sin(a))),
                   int(std::lround(dial.height() / 2.0 - r * std::cos(a))));
