@@ -22,6 +22,7 @@
 #include "platform/Dialog.h"
 #include "platform/Disk.h"
 #include "platform/EventLoop.h"
+#include "platform/WindowPlaces.h"
 
 namespace pavo {
 namespace {
@@ -112,6 +113,34 @@ bool ShowMachineAtWork(MachinePanel& panel, MotionDriver& driver) {
     }
     return true;
 }
+
+// The tool windows' places, kept from run to run for as long as it lives.
+class KeptPlaces {
+public:
+    explicit KeptPlaces(std::ostream& err) {
+        std::string why;
+        const auto file = pf::WindowPlaces::DefaultFile(&why);
+        if (!file) {
+            err << kProgram << ": the tool windows' places are not kept: " << why << "\n";
+            return;
+        }
+        places_.emplace(*file);
+        places_->onProblem = [&err](const std::string& problem) {
+            err << kProgram << ": " << problem << "\n";
+        };
+        pf::WindowPlaces::Install(&*places_);
+    }
+    ~KeptPlaces() {
+        if (places_) {
+            pf::WindowPlaces::Install(nullptr);
+        }
+    }
+    KeptPlaces(const KeptPlaces&) = delete;
+    KeptPlaces& operator=(const KeptPlaces&) = delete;
+
+private:
+    std::optional<pf::WindowPlaces> places_;
+};
 
 // --exit-when-shown: the start window is on screen (its first paint done); say when, and close.
 void ReportShownAndClose(pf::Dialog& start) {
@@ -397,6 +426,9 @@ int Launcher::Main(int argc, char** argv) {
     auto driver = OpenDriver(driverPath, std::cerr);
     if (!driver)
         return 1;
+    // Not for screenshots: they picture the windows where they open by themselves, and leave
+    // the user's settings alone.
+    KeptPlaces places(std::cerr);
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
     AppScope scope(*driver, options->scope);

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDial>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/CheckBox.h"
+#include "platform/Dial.h"
 #include "platform/EditBox.h"
 #include "platform/GroupBox.h"
 #include "platform/IconImage.h"
@@ -218,12 +218,7 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
         case ControlKind::Tree:
             return new TreeView(this);
         case ControlKind::Dial: {
-            auto* dial = new QDial(this);
-            // A wrapping dial has its minimum and maximum on the same notch at the top.
-            dial->setRange(0, kDialDetents);
-            dial->setWrapping(true);
-            dial->setNotchesVisible(true);
-            dial->setPageStep(1);
+            auto* dial = new Dial(this);
             dial->setAccessibleName(text);
             return dial;
         }

@@ -102,6 +102,21 @@ bool Plot::Create(Dialog& parent, Rect place) {
     return true;
 }
 
+void Plot::Move(Rect place) {
+    if (widget_ != nullptr) {
+        widget_->setGeometry(place.left, place.top, std::max(0, place.Width()),
+                             std::max(0, place.Height()));
+    }
+}
+
+Rect Plot::Place() const {
+    if (widget_ == nullptr) {
+        return {};
+    }
+    const QRect g = widget_->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
 void Plot::SetRows(std::vector<PlotRow> rows) {
     rows_ = std::move(rows);
 }

@@ -90,6 +90,10 @@ public:
     // Creates the control in `parent` (an open dialog or tool window) at `place`, in pixels.
     bool Create(Dialog& parent, Rect place);
     bool IsCreated() const { return widget_ != nullptr; }
+    // Moves the control to `place` (pixels, the parent's client coordinates), drawn anew at
+    // its new size.
+    void Move(Rect place);
+    Rect Place() const;
 
     void SetRows(std::vector<PlotRow> rows);
     void SetTraces(std::vector<PlotTrace> traces);

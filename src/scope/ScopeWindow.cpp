@@ -21,6 +21,9 @@ namespace {
 constexpr uint32_t kMinPeriodMs = 1, kMaxPeriodMs = 100;
 constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
 
+// The plot's place in the template, dialog units: it takes what the side panel leaves.
+constexpr int kPlotLeft = 4, kPlotTop = 4, kPlotRight = 558, kPlotBottom = 363;
+
 // Per followed axis: blue, green, red.
 constexpr pf::Color kAxisColors[kScopeAxes] = {{25, 80, 200}, {20, 140, 40}, {200, 40, 40}};
 
@@ -65,6 +68,17 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Follower follower, Clock clock, s
       traces_(buffer_) {
     const char* home = std::getenv("HOME");
     folder_ = home != nullptr && *home != '\0' ? home : ".";
+    // The side panel keeps its size against the right edge; the measurements take the height.
+    SetResizable(kMinWidth, kMinHeight);
+    for (int id : {IDC_ROLL, IDC_CAPTURE, IDC_PAUSE, IDC_FIT, IDC_XY, IDC_PERIOD_LABEL, IDC_PERIOD,
+                   IDC_SPAN_LABEL, IDC_SPAN}) {
+        SetAnchor(id, kRight | kTop);
+    }
+    SetAnchor(IDC_READOUT_GROUP, kRight | kTop | kBottom);
+    SetAnchor(IDC_READOUT, kRight | kTop | kBottom);
+    for (int id : {IDC_FOLDER_LABEL, IDC_FOLDER, IDC_EXPORT_CSV, IDC_EXPORT_PNG, IDC_STOP_ALL}) {
+        SetAnchor(id, kRight | kBottom);
+    }
 }
 
 ScopeWindow::~ScopeWindow() = default;
@@ -75,7 +89,8 @@ bool ScopeWindow::OnInitDialog() {
     SetItemText(IDC_PERIOD, std::to_string(periodMs_));
     SetItemText(IDC_SPAN, std::to_string(spanS_));
     SetItemText(IDC_FOLDER, folder_);
-    const pf::Rect place{DluToPixelsX(4), DluToPixelsY(4), DluToPixelsX(524), DluToPixelsY(358)};
+    const pf::Rect place{DluToPixelsX(kPlotLeft), DluToPixelsY(kPlotTop), DluToPixelsX(kPlotRight),
+                         DluToPixelsY(kPlotBottom)};
     plot_.Create(*this, place);
     plot_.SetData(&traces_);
     plot_.onViewChanged = [this] {
@@ -105,6 +120,12 @@ void ScopeWindow::OnDestroy() {
 
 void ScopeWindow::OnOwnerChanged(pf::Dialog*) {
     FollowOwner();
+}
+
+void ScopeWindow::OnSize(int width, int height) {
+    const int right = DluToPixelsX(Template().width) - DluToPixelsX(kPlotRight);
+    const int bottom = DluToPixelsY(Template().height) - DluToPixelsY(kPlotBottom);
+    plot_.Move({DluToPixelsX(kPlotLeft), DluToPixelsY(kPlotTop), width - right, height - bottom});
 }
 
 void ScopeWindow::OnClicked(int id) {
@@ -194,6 +215,11 @@ void ScopeWindow::FollowOwner() {
     }
     std::optional<ScopeFollow> f = follower_(Owner());
     if (!f) {
+        // A window that works on no axis: the same axes go on, beside that window now.
+        if (Owner() != nullptr && Owner()->Template().caption != follow_.window) {
+            follow_.window = Owner()->Template().caption;
+            UpdateCaption();
+        }
         return;
     }
     if (f->targets == follow_.targets) {

@@ -53,7 +53,14 @@ public:
         IDC_FOLDER = 1211,
         IDC_READOUT = 1212,
         IDC_STOP_ALL = 1213,
+        IDC_PERIOD_LABEL = 1214,
+        IDC_SPAN_LABEL = 1215,
+        IDC_READOUT_GROUP = 1216,
+        IDC_FOLDER_LABEL = 1217,
     };
+    // The smallest the user may make it, in dialog units above the status bar: every control
+    // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
+    static constexpr int kMinWidth = 250, kMinHeight = 185;
     static constexpr int kTemplate = 170;
     static constexpr uint32_t kSampleTimer = 1;
     static constexpr uint32_t kDisplayTimer = 2;
@@ -93,6 +100,7 @@ protected:
     void OnEditChange(int id) override;
     void OnTimer(uint32_t timerId) override;
     void OnOwnerChanged(pf::Dialog* owner) override;
+    void OnSize(int width, int height) override;
     void OnDestroy() override;
 
 private:

@@ -63,6 +63,8 @@ TEST_F(ScopeAppTest, F9OpensItInAModeWindowAndItFollowsTheChainKeepingItsSamples
             2);  // "Return"
         clock.Advance(MainDialog::kChainTimerMs);
         EXPECT_TRUE(window.IsWindowOpen()) << "beside the start window until it closes";
+        EXPECT_THAT(window.GetWindowText(), HasSubstr("Slot 3: U (kv4mx_Pavo)"))
+            << "its caption names the window it is beside now";
     });
     EXPECT_FALSE(window.IsWindowOpen());
     EXPECT_TRUE(prompts.Texts().empty());

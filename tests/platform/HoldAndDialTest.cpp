@@ -68,5 +68,57 @@ TEST(HoldAndDial, DialCountsNotchesBothWaysAndOnPastTheTop) {
     EXPECT_EQ("dial 7 -1", dial.back());
 }
 
+int Sum(const std::vector<std::string>& dial) {
+    int sum = 0;
+    for (const std::string& e : dial) {
+        sum += std::stoi(e.substr(std::string("dial 7 ").size()));
+    }
+    return sum;
+}
+
+TEST(HoldAndDial, DraggingTurnsOneNotchPerNotchOfAngleWhereverTheDragBegins) {
+    constexpr double kNotch = 360.0 / pf::kDialDetents;
+    struct Case {
+        const char* what;
+        double from, degrees;
+        int notches;
+    } cases[] = {
+        // Pixels are whole: each case stays a few degrees clear of a notch.
+        {"a quarter turn clockwise from the top", 0, 6 * kNotch + 6, 6},
+        {"a quarter turn back from the right", 90, -6 * kNotch - 6, -6},
+        {"from far round the face, across the top", 340, 2 * kNotch + 6, 2},
+        {"less than a notch", 180, kNotch - 7, 0},
+        {"a turn and a half", 45, 36 * kNotch + 6, 36},
+    };
+    for (const Case& c : cases) {
+        HoldProbe d(kPanel);
+        RunModal<ProbeDialog>(
+            d, [&](ProbeDialog& p) { pf::Robot::DragDial(p, 7, c.from, c.degrees); });
+        const std::vector<std::string> dial = d.Entries("dial");
+        EXPECT_EQ(Sum(dial), c.notches) << c.what;
+        EXPECT_EQ(dial.size(), size_t(std::abs(c.notches))) << c.what << ": one notch at a time";
+    }
+}
+
+TEST(HoldAndDial, AClickOnTheFaceTurnsOneNotchAtMostTowardsIt) {
+    struct Case {
+        const char* what;
+        double at;
+        int notches;
+    } cases[] = {
+        // The pointer stands at the bottom; the far side is a tie, which goes clockwise.
+        {"the far side of the knob", 0, 1},
+        {"a little clockwise of the pointer", 240, 1},
+        {"a little anticlockwise of it", 120, -1},
+        {"on the pointer's own notch", 182, 0},
+    };
+    for (const Case& c : cases) {
+        HoldProbe d(kPanel);
+        RunModal<ProbeDialog>(d, [&](ProbeDialog& p) { pf::Robot::ClickDial(p, 7, c.at); });
+        EXPECT_EQ(Sum(d.Entries("dial")), c.notches) << c.what;
+        EXPECT_LE(d.Entries("dial").size(), 1u) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace pavo

@@ -6,10 +6,13 @@
 #include "ProbeDialog.h"
 #include "platform/DialogStack.h"
 #include "platform/DialogTemplate.h"
+#include "platform/EventLoop.h"
 #include "platform/FunctionKeys.h"
+#include "platform/Screens.h"
 #include "platform/ToolWindow.h"
 #include "platform/testing/Robot.h"
 #include "support/ManualClock.h"
+#include "support/ScratchConfig.h"
 
 namespace pavo {
 namespace {
@@ -27,6 +30,8 @@ constexpr std::string_view kTool = R"({"id": 903, "caption": "Tool", "size": [12
 class ProbeTool : public pf::ToolWindow {
 public:
     ProbeTool() : pf::ToolWindow(pf::ParseDialogTemplate(kTool, "tool")) {}
+    using pf::ToolWindow::SetAnchor;
+    using pf::ToolWindow::SetResizable;
 
     std::vector<std::string> log;
     // Return true to skip the default handling (which closes the window for 1 and 2).
@@ -48,6 +53,10 @@ protected:
         log.push_back("owner " + owner->GetWindowText());
     }
     void OnDestroy() override { log.push_back("destroy"); }
+    void OnSize(int width, int height) override { sizes.push_back({width, height}); }
+
+public:
+    std::vector<pf::Size> sizes;
 };
 
 // A mode dialog captioned `caption`, so the log shows whom the tool window went to.
@@ -178,6 +187,156 @@ TEST(ToolWindow, ANewModalRunBlocksItUntilItHasMovedToTheNewDialog) {
     });
     pf::DialogStack::Unwatch(key);
     EXPECT_THAT(seen, ElementsAre("blocked", "free", "free"));
+}
+
+pf::Rect At(int x, int y, int w, int h) {
+    return {x, y, x + w, y + h};
+}
+
+bool OnAScreen(const pf::Rect& r) {
+    for (const pf::Rect& s : pf::Screens::Available()) {
+        if (r.left >= s.left && r.top >= s.top && r.right <= s.right && r.bottom <= s.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// As a user drags and sizes it: the window system tells the window, which comes to rest.
+void UserMoves(pf::Dialog& d, const pf::Rect& frame, ManualClock& clock) {
+    pf::Screens::SetFrame(d, frame);
+    pf::ProcessEvents();
+    clock.Advance(pf::ToolWindow::kPlaceRestMs);
+}
+
+TEST(ToolWindow, OpensBesideItsDialogAndNextTimeAndNextRunWhereTheUserLeftIt) {
+    ScratchConfig config;
+    ManualClock clock;
+    Mode start("Start");
+    start.onInit = [](ProbeDialog& d) { pf::Screens::SetFrame(d, At(40, 40, 300, 200)); };
+    pf::Rect left;
+    {
+        ProbeTool tool;
+        RunModal<ProbeDialog>(start, [&](ProbeDialog& s) {
+            pf::ProcessEvents();
+            ASSERT_TRUE(tool.Open());
+            pf::ProcessEvents();
+            const pf::Rect owner = pf::Screens::Frame(s), beside = pf::Screens::Frame(tool);
+            EXPECT_FALSE(pf::ToolPlacement::Overlap(owner, beside));
+            EXPECT_EQ(beside.left, owner.right + pf::ToolPlacement::kGap) << "on its right";
+            EXPECT_EQ(beside.top, owner.top);
+            clock.Advance(1000);
+            EXPECT_FALSE(std::filesystem::exists(config.File()))
+                << "a place the user did not choose is not written";
+            left = At(60, 300, beside.Width(), beside.Height());
+            UserMoves(tool, left, clock);
+            EXPECT_THAT(config.Text(), ::testing::HasSubstr("\"Tool\""))
+                << "written once it has come to rest";
+            tool.Close();
+            ASSERT_TRUE(tool.Open());
+            pf::ProcessEvents();
+            EXPECT_EQ(pf::Screens::Frame(tool), left) << "reopened where it was";
+        });
+    }
+    config.Restart();  // the next run
+    ProbeTool again;
+    RunModal<ProbeDialog>(start, [&](ProbeDialog&) {
+        ASSERT_TRUE(again.Open());
+        pf::ProcessEvents();
+        EXPECT_EQ(pf::Screens::Frame(again), left);
+    });
+    EXPECT_TRUE(config.problems.empty());
+}
+
+TEST(ToolWindow, AKeptPlaceOffTheScreensComesBackAndOneOverItsDialogGoesBesideIt) {
+    ScratchConfig config;
+    ManualClock clock;
+    Mode start("Start");
+    start.onInit = [](ProbeDialog& d) { pf::Screens::SetFrame(d, At(40, 40, 300, 200)); };
+    struct Case {
+        const char* what;
+        pf::WindowPlace kept;
+    } cases[] = {
+        {"far off every screen", {9000, -9000, 50, 50, false}},
+        {"over its dialog", {60, 60, 50, 50, false}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(config.Places().Put("Tool", c.kept));
+        ProbeTool tool;
+        RunModal<ProbeDialog>(start, [&](ProbeDialog& s) {
+            pf::ProcessEvents();
+            ASSERT_TRUE(tool.Open());
+            pf::ProcessEvents();
+            const pf::Rect frame = pf::Screens::Frame(tool);
+            EXPECT_TRUE(OnAScreen(frame)) << c.what;
+            EXPECT_FALSE(pf::ToolPlacement::Overlap(frame, pf::Screens::Frame(s))) << c.what;
+            EXPECT_EQ(tool.GetClientRect().Width(), tool.MinimumSize().width)
+                << c.what << ": a window of fixed size keeps it";
+        });
+    }
+}
+
+TEST(ToolWindow, HandedOnToADialogItWouldCoverItMovesBesideThatOne) {
+    ManualClock clock;
+    ProbeTool tool;
+    Mode start("Start");
+    Mode inner("Inner");
+    start.onInit = [](ProbeDialog& d) { pf::Screens::SetFrame(d, At(20, 20, 250, 150)); };
+    pf::Rect before;
+    // The inner dialog opens just where the tool window stands.
+    inner.onInit = [&](ProbeDialog& d) { pf::Screens::SetFrame(d, before); };
+    RunModal<ProbeDialog>(start, [&](ProbeDialog&) {
+        pf::ProcessEvents();
+        ASSERT_TRUE(tool.Open());
+        pf::ProcessEvents();
+        before = pf::Screens::Frame(tool);
+        RunModal<ProbeDialog>(inner, [&](ProbeDialog& i) {
+            pf::ProcessEvents();
+            EXPECT_EQ(tool.Owner(), &i);
+            EXPECT_FALSE(
+                pf::ToolPlacement::Overlap(pf::Screens::Frame(tool), pf::Screens::Frame(i)));
+            EXPECT_TRUE(OnAScreen(pf::Screens::Frame(tool)));
+        });
+    });
+}
+
+TEST(ToolWindow, AResizableOneLaysOutItsAnchoredControlsAndKeepsItsSmallestSize) {
+    ManualClock clock;
+    ProbeTool tool;
+    tool.SetResizable(110, 50);
+    tool.SetAnchor(21, pf::ToolWindow::kRight | pf::ToolWindow::kBottom);
+    tool.SetAnchor(20, pf::ToolWindow::kLeft | pf::ToolWindow::kRight | pf::ToolWindow::kTop);
+    ProbeTool fixed;
+    Mode start("Start");
+    RunModal<ProbeDialog>(start, [&](ProbeDialog&) {
+        ASSERT_TRUE(tool.Open());
+        pf::ProcessEvents();
+        const pf::Rect edit = tool.GetItemRect(20), button = tool.GetItemRect(21);
+        const pf::Rect frame = pf::Screens::Frame(tool);
+        UserMoves(tool, At(frame.left, frame.top, frame.Width() + 100, frame.Height() + 50), clock);
+        EXPECT_EQ(tool.GetItemRect(21), button.Offset(100, 50)) << "kept to the bottom right";
+        const pf::Rect wider = tool.GetItemRect(20);
+        EXPECT_EQ(wider, (pf::Rect{edit.left, edit.top, edit.right + 100, edit.bottom}));
+        ASSERT_FALSE(tool.sizes.empty());
+        EXPECT_EQ(tool.sizes.back().width, tool.GetClientRect().Width());
+        UserMoves(tool, At(frame.left, frame.top, 10, 10), clock);
+        EXPECT_EQ(tool.GetClientRect().Width(), tool.MinimumSize().width);
+        EXPECT_EQ(tool.GetClientRect().Height(), tool.MinimumSize().height);
+        EXPECT_EQ(tool.MinimumSize().width, tool.DluToPixelsX(110));
+        // Every control still inside.
+        for (int id : {20, 21}) {
+            const pf::Rect r = tool.GetItemRect(id);
+            EXPECT_GE(r.left, 0);
+            EXPECT_LE(r.right, tool.GetClientRect().right) << id;
+            EXPECT_LE(r.bottom, tool.GetClientRect().bottom) << id;
+        }
+        ASSERT_TRUE(fixed.Open());
+        pf::ProcessEvents();
+        const pf::Rect f = pf::Screens::Frame(fixed);
+        const pf::Rect inside = fixed.GetClientRect();
+        UserMoves(fixed, At(f.left, f.top, f.Width() + 100, f.Height() + 50), clock);
+        EXPECT_EQ(fixed.GetClientRect(), inside) << "not resizable: its template's size";
+    });
 }
 
 TEST(FunctionKeys, AHandlerGetsTheDialogTheUserWorksInAndTakesTheKey) {

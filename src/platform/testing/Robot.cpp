@@ -1,5 +1,7 @@
 #include "platform/testing/Robot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QAbstractItemView>
@@ -106,6 +108,42 @@ void Robot::TurnDial(Dialog& dlg, int id, int detents) {
     for (int i = 0; i < std::abs(detents); ++i) {
         QTest::keyClick(dial, detents > 0 ? Qt::Key_Up : Qt::Key_Down);
     }
+}
+
+namespace {
+
+// A point on the dial's face `degrees` clockwise from the top, most of the way out.
+QPoint OnDialFace(const QWidget& dial, double degrees) {
+    const double r = std::min(dial.width(), dial.height()) * 0.4;
+    const double a = degrees * M_PI / 180.0;
+    return QPoint(int(std::lround(dial.width() / 2.0 + r * std::sin(a))),
+                  int(std::lround(dial.height() / 2.0 - r * std::cos(a))));
+}
+
+}  // namespace
+
+void Robot::DragDial(Dialog& dlg, int id, double fromDegrees, double degrees) {
+    QWidget* dial = Reachable(dlg, id, ControlKind::Dial);
+    if (dial == nullptr || !dial->isEnabled()) {
+        return;
+    }
+    FocusOn(dial);
+    QTest::mousePress(dial, Qt::LeftButton, Qt::NoModifier, OnDialFace(*dial, fromDegrees));
+    const int moves = std::max(1, int(std::ceil(std::abs(degrees) / 3.0)));
+    for (int i = 1; i <= moves; ++i) {
+        QTest::mouseMove(dial, OnDialFace(*dial, fromDegrees + degrees * i / moves));
+    }
+    QTest::mouseRelease(dial, Qt::LeftButton, Qt::NoModifier,
+                        OnDialFace(*dial, fromDegrees + degrees));
+}
+
+void Robot::ClickDial(Dialog& dlg, int id, double degrees) {
+    QWidget* dial = Reachable(dlg, id, ControlKind::Dial);
+    if (dial == nullptr || !dial->isEnabled()) {
+        return;
+    }
+    FocusOn(dial);
+    QTest::mouseClick(dial, Qt::LeftButton, Qt::NoModifier, OnDialFace(*dial, degrees));
 }
 
 void Robot::PickComboItem(Dialog& dlg, int id, int index) {

@@ -23,6 +23,11 @@ public:
     static void Release(Dialog& dlg, int id);
     // Turns a dial by `detents` notches with the arrow keys (negative: anticlockwise).
     static void TurnDial(Dialog& dlg, int id, int detents);
+    // Presses the mouse on a dial's face at `fromDegrees` (clockwise from the top), drags it
+    // round the centre by `degrees` (negative: anticlockwise) in small moves, and lets go.
+    static void DragDial(Dialog& dlg, int id, double fromDegrees, double degrees);
+    // Clicks a dial's face at `degrees` clockwise from the top, near its rim.
+    static void ClickDial(Dialog& dlg, int id, double degrees);
     // Opens the combo box's list and picks item `index` as a user does.
     static void PickComboItem(Dialog& dlg, int id, int index);
     // Clicks the tree item.

@@ -1,0 +1,191 @@
+// The Motion Scope's window at every size the user may give it, and at the scale factors of
+// small screens: the plot takes the room, the controls beside it all stay in sight.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/DialogTemplate.h"
+#include "platform/EventLoop.h"
+#include "platform/Screens.h"
+#include "platform/testing/VirtualTime.h"
+#include "scope/ScopeWindow.h"
+#include "support/ManualClock.h"
+#include "support/SimHarness.h"
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+using W = ScopeWindow;
+
+constexpr std::string_view kHost = R"({"id": 905, "caption": "Host", "size": [100, 40],
+  "controls": [{"kind": "button", "id": 1, "text": "OK", "rect": [10, 10, 40, 14]}]})";
+
+class Host : public pf::Dialog {
+public:
+    Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
+};
+
+constexpr int kControls[] = {
+    W::IDC_ROLL,   W::IDC_CAPTURE,       W::IDC_PAUSE,      W::IDC_FIT,
+    W::IDC_XY,     W::IDC_PERIOD_LABEL,  W::IDC_PERIOD,     W::IDC_SPAN_LABEL,
+    W::IDC_SPAN,   W::IDC_READOUT_GROUP, W::IDC_READOUT,    W::IDC_FOLDER_LABEL,
+    W::IDC_FOLDER, W::IDC_EXPORT_CSV,    W::IDC_EXPORT_PNG, W::IDC_STOP_ALL};
+
+bool Inside(const pf::Rect& r, const pf::Rect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom && r.Width() > 0 && r.Height() > 0;
+}
+
+// Every control and the plot lie in the window above its status bar, the controls of the side
+// panel clear of the plot and of one another (the readout inside its frame).
+void ExpectAllInSight(W& scope, const std::string& when) {
+    const pf::Rect client = scope.GetClientRect();
+    const pf::Rect stop = scope.GetItemRect(W::IDC_STOP_ALL);
+    const pf::Rect plot = scope.GetPlot().Place();
+    EXPECT_TRUE(Inside(plot, client)) << when << ": the plot";
+    for (int id : kControls) {
+        const pf::Rect r = scope.GetItemRect(id);
+        EXPECT_TRUE(Inside(r, client)) << when << ": control " << id;
+        EXPECT_LE(r.bottom, stop.bottom) << when << ": control " << id << " above the status bar";
+        EXPECT_GE(r.left, plot.right) << when << ": control " << id << " beside the plot";
+        for (int other : kControls) {
+            const bool framed = id == W::IDC_READOUT_GROUP || other == W::IDC_READOUT_GROUP;
+            if (other != id && !framed) {
+                EXPECT_FALSE(pf::ToolPlacement::Overlap(r, scope.GetItemRect(other)))
+                    << when << ": " << id << " and " << other;
+            }
+        }
+    }
+    EXPECT_TRUE(Inside(scope.GetItemRect(W::IDC_READOUT), scope.GetItemRect(W::IDC_READOUT_GROUP)))
+        << when;
+}
+
+// Opens the scope beside a host dialog over the simulated modules and runs `body` there.
+void WithScope(const std::function<void(W&)>& body) {
+    SimHarness sim;
+    sim.Attach();
+    int16_t count = 0;
+    sim.Driver().kv4mx_scan(&count, 0);
+    sim.Driver().kv4mx_open_all();
+    ScopeFollow follow;
+    follow.targets.slot = 1;
+    follow.targets.axes = {1, 0, 0};
+    follow.labels = {"X", "", ""};
+    follow.window = "Host";
+    W scope(
+        sim.Driver(), [follow](pf::Dialog*) { return std::optional<ScopeFollow>(follow); },
+        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    Host host;
+    pf::RunInNextModal([&](pf::Dialog& h) {
+        ASSERT_TRUE(scope.Open());
+        pf::ProcessEvents();
+        body(scope);
+        h.EndDialog(pf::IDOK);
+    });
+    host.DoModal();
+}
+
+void Resize(W& scope, int width, int height) {
+    const pf::Rect frame = pf::Screens::Frame(scope);
+    const pf::Rect inside = scope.GetClientRect();
+    pf::Screens::SetFrame(
+        scope, {frame.left, frame.top, frame.left + width + frame.Width() - inside.Width(),
+                frame.top + height + frame.Height() - inside.Height()});
+    pf::ProcessEvents();
+}
+
+TEST(ScopeLayout, ThePlotTakesTheRoomAndTheSidePanelKeepsItsSizeAgainstTheRightEdge) {
+    ManualClock clock;
+    WithScope([&](W& scope) {
+        const pf::Rect plot0 = scope.GetPlot().Place();
+        const pf::Rect stop0 = scope.GetItemRect(W::IDC_STOP_ALL);
+        const pf::Rect roll0 = scope.GetItemRect(W::IDC_ROLL);
+        const pf::Rect client0 = scope.GetClientRect();
+        ExpectAllInSight(scope, "as it opens");
+        Resize(scope, client0.Width() + 300, client0.Height() + 120);
+        const pf::Rect client = scope.GetClientRect();
+        ASSERT_EQ(client.Width(), client0.Width() + 300) << "it can be made larger";
+        EXPECT_EQ(scope.GetPlot().Place().Width(), plot0.Width() + 300);
+        EXPECT_EQ(scope.GetPlot().Place().Height(), plot0.Height() + 120);
+        EXPECT_EQ(scope.GetItemRect(W::IDC_STOP_ALL), stop0.Offset(300, 120))
+            << "Stop all stays at the bottom right";
+        EXPECT_EQ(scope.GetItemRect(W::IDC_ROLL), roll0.Offset(300, 0));
+        ExpectAllInSight(scope, "larger");
+        Resize(scope, 1, 1);
+        EXPECT_EQ(scope.GetClientRect().Width(), scope.MinimumSize().width);
+        EXPECT_EQ(scope.GetClientRect().Height(), scope.MinimumSize().height);
+        ExpectAllInSight(scope, "at its smallest");
+        EXPECT_TRUE(scope.IsItemVisible(W::IDC_STOP_ALL));
+    });
+}
+
+// Run in a child process at each scale factor (below); skipped in a plain run of the tests.
+TEST(ScopeLayout, DISABLED_AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen) {
+    ManualClock clock;
+    const double scale = std::atof(std::getenv("QT_SCALE_FACTOR"));
+    ASSERT_GT(scale, 0);
+    const std::vector<pf::Rect> screens = pf::Screens::Available();
+    ASSERT_EQ(screens.size(), 1u);
+    // 1280 x 800 device pixels, in the toolkit's pixels at this scale.
+    EXPECT_NEAR(screens[0].Width(), 1280 / scale, 1);
+    EXPECT_NEAR(screens[0].Height(), 800 / scale, 1);
+    WithScope([&](W& scope) {
+        const pf::Rect frame = pf::Screens::Frame(scope);
+        EXPECT_GE(frame.left, screens[0].left);
+        EXPECT_GE(frame.top, screens[0].top);
+        EXPECT_LE(frame.right, screens[0].right) << "opened within the screen";
+        EXPECT_LE(frame.bottom, screens[0].bottom);
+        ExpectAllInSight(scope, "as it opens");
+        Resize(scope, 1, 1);
+        ExpectAllInSight(scope, "at its smallest");
+        // At its smallest, with room for a window manager's caption of 32 pixels too.
+        const pf::Size least = scope.MinimumSize();
+        const pf::Rect f = pf::Screens::Frame(scope);
+        const int border = f.Width() - scope.GetClientRect().Width();
+        EXPECT_LE(least.width + border, screens[0].Width());
+        EXPECT_LE(least.height + 32 + border, screens[0].Height());
+    });
+}
+
+class ScopeAtScale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScopeAtScale, EveryControlShowsAndTheWindowFitsA1280By800Screen) {
+    const fs::path folder = fs::path(::testing::TempDir()) /
+                            ("pavo_scale_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(folder);
+    const fs::path config = folder / "screen.json";
+    std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280,
+        "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const fs::path log = folder / (std::string("child-") + GetParam() + ".txt");
+    std::ostringstream command;
+    command << "QT_SCALE_FACTOR=" << GetParam() << " '"
+            << fs::read_symlink("/proc/self/exe").string() << "' --gtest_also_run_disabled_tests"
+            << " --gtest_filter=ScopeLayout.DISABLED_"
+               "AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen"
+            << " -platform 'offscreen:configfile=" << config.string() << "' > '" << log.string()
+            << "' 2>&1";
+    const int status = std::system(command.str().c_str());
+    std::ifstream in(log);
+    std::stringstream out;
+    out << in.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ScopeAtScale, ::testing::Values("1", "1.5", "2"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "x" + name;
+                         });
+
+}  // namespace
+}  // namespace pavo
