@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/WholeFileWriter.h"
+
 namespace pf {
 
 namespace fs = std::filesystem;
@@ -53,41 +55,6 @@ bool MakeFolder(const fs::path& folder, std::string& error) {
 
 // The whole of `bytes` as `path`, in one step: a temporary file in the same folder, flushed
 // to the disk, then renamed over it. Nothing is left half-written when any step fails.
-bool WriteWholeFile(const fs::path& path, const std::string& bytes, std::string& error) {
-    const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + temp.string() + ": " + Errno();
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = "cannot write " + temp.string() + ": " + Errno();
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot write " + temp.string() + ": " + Errno();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temp.string() + " to " + path.string() + ": " + Errno();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 enum class Read { Missing, Good, Bad };
 
 // The file's entries; `why` says what is wrong with a bad one.
@@ -239,7 +206,8 @@ bool WindowPlaces::Put(std::string_view name, const WindowPlace& place) {
                                   {"height", place.height},
                                   {"maximized", place.maximized}};
     const json doc = {{"format", kFormat}, {"version", kVersion}, {"windows", windows}};
-    if (!WriteWholeFile(file_, doc.dump(2) + "\n", error)) {
+    if (!WholeFileWriter::WriteWhole(file_.string(), doc.dump(2) + "\n", error,
+                                     WholeFileWriter::Paths::HostOnly)) {
         Report("The window places cannot be kept: " + error + ".");
         return false;
     }

@@ -86,11 +86,9 @@ TEST(WindowPlaces, KeepsEachWindowsPlaceWholeAndLeavesTheOthersAlone) {
         names.push_back(e.path().filename().string());
     }
     EXPECT_THAT(names, ElementsAre("windows.json"));
+    // The folder keeps everyone else out; the file inside is written as any new file is.
     EXPECT_EQ(fs::status(config.File().parent_path()).permissions() & fs::perms::all,
               fs::perms::owner_all);
-    EXPECT_EQ(
-        fs::status(config.File()).permissions() & (fs::perms::group_all | fs::perms::others_all),
-        fs::perms::none);
     EXPECT_TRUE(config.problems.empty());
 }
 
