@@ -167,7 +167,7 @@ bool Dialog::IsItemEnabled(int id) const {
 void Dialog::ShowItem(int id, bool show) {
     if (window_ != nullptr) {
         if (DialogWindow::Control* c = window_->Find(id)) {
-            c->widget->setVisible(show);
+            window_->SetControlVisible(*c, show);
         }
     }
 }

@@ -116,6 +116,7 @@ void DialogWindow::Build() {
         w->setGeometry(units_.ControlRect(t));
         if (TakesFocus(t.kind)) {
             w->setFocusPolicy((t.styles & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+            keyboard_.Watch(w);
         } else {
             w->setFocusPolicy(Qt::NoFocus);
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -155,6 +156,7 @@ void DialogWindow::Build() {
     for (Control& c : controls_) {
         Connect(c);
     }
+    keyboard_.Watch(this);  // keys that reach the dialog with no control focused
 }
 
 QWidget* DialogWindow::CreateWidget(Control& c) {
@@ -442,7 +444,17 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
 }
 
 void DialogWindow::SetControlEnabled(Control& c, bool enable) {
+    if (!enable) {
+        keyboard_.ReleaseFocus(static_cast<size_t>(&c - controls_.data()));
+    }
     c.widget->setEnabled(enable);
+}
+
+void DialogWindow::SetControlVisible(Control& c, bool show) {
+    if (!show) {
+        keyboard_.ReleaseFocus(static_cast<size_t>(&c - controls_.data()));
+    }
+    c.widget->setVisible(show);
 }
 
 bool DialogWindow::event(QEvent* event) {
@@ -455,19 +467,14 @@ bool DialogWindow::event(QEvent* event) {
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            owner_.OnClicked(IDOK);
-            return;
-        case Qt::Key_Escape:
-            event->accept();
-            owner_.OnClicked(IDCANCEL);
-            return;
-        default:
-            QWidget::keyPressEvent(event);
-    }
+    // The dialog's keys were taken by its keyboard (DialogKeyboard) on the way in; what is
+    // left is no key of the dialog manager's, and the toolkit's dialog keys must not run.
+    QWidget::keyPressEvent(event);
+}
+
+bool DialogWindow::focusNextPrevChild(bool next) {
+    keyboard_.FocusTab(next);
+    return true;
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

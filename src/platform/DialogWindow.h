@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/DialogKeyboard.h"
 #include "platform/DialogUnits.h"
 
 class QEventLoop;
@@ -59,7 +60,9 @@ public:
     void AddTreeItem(QTreeWidgetItem* item) { treeItems_.insert(item); }
 
     void SetControlText(Control& c, std::string_view text);
+    // Disabling or hiding the focused control leaves no control focused.
     void SetControlEnabled(Control& c, bool enable);
+    void SetControlVisible(Control& c, bool show);
 
     void Click(int id) { owner_.OnClicked(id); }
 
@@ -76,6 +79,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -87,6 +91,7 @@ private:
 
     Dialog& owner_;
     DialogUnits units_;
+    DialogKeyboard keyboard_{*this};
     QSize clientSize_;
     std::vector<Control> controls_;
     std::map<int, size_t> byId_;
