@@ -11,6 +11,8 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 
+#include "platform/AccessibleControls.h"
+#include "platform/AccessibleNames.h"
 #include "platform/CheckBox.h"
 #include "platform/EditBox.h"
 #include "platform/GroupBox.h"
@@ -66,6 +68,7 @@ DialogWindow::DialogWindow(Dialog& owner)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       owner_(owner),
       units_(owner.Template()) {
+    AccessibleControls::Install();
     Build();
 }
 
@@ -83,6 +86,11 @@ DialogWindow::~DialogWindow() {
     if (loop_ != nullptr) {
         loop_->quit();
     }
+    // The controls go before the table that describes them, which their going may consult.
+    for (Control& c : controls_) {
+        delete c.widget;
+        c.widget = nullptr;
+    }
 }
 
 void DialogWindow::Build() {
@@ -94,6 +102,8 @@ void DialogWindow::Build() {
     setWindowModality(Qt::ApplicationModal);
 
     controls_.reserve(tmpl.controls.size());
+    const std::vector<std::string> names = AccessibleNames::Names(tmpl);
+    const std::vector<size_t> leads = AccessibleNames::StackLeads(tmpl);
     int group = 0;
     for (const ControlTemplate& t : tmpl.controls) {
         Control c;
@@ -106,6 +116,8 @@ void DialogWindow::Build() {
             ++group;
         }
         c.group = group;
+        c.icon = t.resource;
+        c.stackLead = leads[controls_.size()];
         controls_.push_back(std::move(c));
         Control& added = controls_.back();
         if (added.id != kNoId) {
@@ -113,6 +125,9 @@ void DialogWindow::Build() {
         }
         QWidget* w = CreateWidget(added);
         added.widget = w;
+        if (const std::string& name = names[controls_.size() - 1]; !name.empty()) {
+            w->setAccessibleName(ToQ(name));
+        }
         w->setGeometry(units_.ControlRect(t));
         if (TakesFocus(t.kind)) {
             w->setFocusPolicy((t.styles & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
@@ -288,6 +303,32 @@ void DialogWindow::UncheckGroupOthers(const Control& c) {
     }
 }
 
+const DialogWindow::Control* DialogWindow::ControlOf(const QObject* widget) const {
+    for (const Control& c : controls_) {
+        if (c.widget == widget) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const DialogWindow::Control* DialogWindow::ShownInStack(const Control& lead) const {
+    const size_t first = static_cast<size_t>(&lead - controls_.data());
+    for (size_t i = first; i < controls_.size() && controls_[i].stackLead == first; ++i) {
+        if (controls_[i].widget != nullptr && !controls_[i].widget->isHidden()) {
+            return &controls_[i];
+        }
+    }
+    return nullptr;
+}
+
+void DialogWindow::SetControlIcon(Control& c, int iconResource) {
+    c.icon = iconResource;
+    static_cast<QLabel*>(c.widget)->setPixmap(
+        QPixmap::fromImage(IconImage::Render(iconResource, c.widget->size())));
+    AccessibleControls::LampChanged(*this, c);
+}
+
 DialogWindow::Control* DialogWindow::Find(int id) {
     const auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : &controls_[it->second];
@@ -454,7 +495,10 @@ void DialogWindow::SetControlVisible(Control& c, bool show) {
     if (!show) {
         keyboard_.ReleaseFocus(static_cast<size_t>(&c - controls_.data()));
     }
-    c.widget->setVisible(show);
+    if (c.widget->isHidden() == show) {
+        c.widget->setVisible(show);
+        AccessibleControls::LampChanged(*this, c);
+    }
 }
 
 bool DialogWindow::event(QEvent* event) {

@@ -32,6 +32,8 @@ public:
         std::string text;  // as written, '&' included
         OwnerDraw* drawer = nullptr;
         bool isDefault = false;
+        int icon = 0;                                // the icon a static icon shows
+        size_t stackLead = static_cast<size_t>(-1);  // icons in one place: the first of them
     };
 
     explicit DialogWindow(Dialog& owner);
@@ -40,6 +42,11 @@ public:
     Control* Find(int id);
     const Control* Find(int id) const;
     const std::vector<Control>& Controls() const { return controls_; }
+    // The control whose widget `widget` is; nullptr for any other widget.
+    const Control* ControlOf(const QObject* widget) const;
+    // Of the icons in the place of `lead` (a lamp), the one shown; nullptr when none is.
+    const Control* ShownInStack(const Control& lead) const;
+    void SetControlIcon(Control& c, int iconResource);
 
     int ToPixelsX(int dlu) const { return units_.ToPixelsX(dlu); }
     int ToPixelsY(int dlu) const { return units_.ToPixelsY(dlu); }
