@@ -22,6 +22,9 @@ CardAxisTree::CardAxisTree(pf::Dialog& dialog, int controlId, Form form)
 
 bool CardAxisTree::Fill(MotionDriver& driver, int moduleCount, int16_t& lastResult,
                         uint8_t listedSlots) {
+    // No label stands beside the tree: it is read by what it lists.
+    dialog_.SetItemAccessibleName(controlId_,
+                                  form_ == Form::TwoLevel ? "Modules and axes" : "Modules");
     for (int i = 0; i < moduleCount; ++i) {
         kv4mx_cardinfo info{};
         lastResult = driver.kv4mx_get_cardinfo(i, &info, 0);

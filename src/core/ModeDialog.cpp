@@ -72,6 +72,9 @@ void ModeDialog::CreateStatusBar() {
 #undef PAVO_OPERATION_WIDTH
     const int rest = GetClientRect().Width() - resultWidth - operationWidth;
     m_StatusBar.SetPanes({resultWidth, operationWidth, rest > 0 ? rest : 0});
+    m_StatusBar.SetPaneName(0, "Error code");
+    m_StatusBar.SetPaneName(1, "Operation");
+    m_StatusBar.SetPaneName(2, "Result");
     ClearStatusPanes();
 }
 

@@ -112,10 +112,18 @@ bool MachinePanel::OnInitDialog() {
     const int operation = status_.WidthFor("kv4mx_sim_turn_handwheel()");
     const int rest = GetClientRect().Width() - result - operation;
     status_.SetPanes({result, operation, rest > 0 ? rest : 0});
+    status_.SetPaneName(0, "Error code");
+    status_.SetPaneName(1, "Operation");
+    status_.SetPaneName(2, "Result");
     SetOwnerDraw(kEmergency, &emergency_);
-    // The lag fields' label is the column's heading; each is read with its axis.
+    // A row's controls are read with their axis: the column's heading or the control's own
+    // caption, then the row's axis ("LIMIT+ X", "Servo lag (ms) X").
     for (int a = 0; a < 4; ++a) {
-        SetItemAccessibleName(RowId(a, kLag), std::string("Servo lag (ms) ") + "XYZU"[a]);
+        const std::string axis = std::string(" ") + "XYZU"[a];
+        SetItemAccessibleName(RowId(a, kLag), "Servo lag (ms)" + axis);
+        for (int offset : {kLimitMinus, kNearHome, kHome, kLimitPlus, kAlarm, kInPosition}) {
+            SetItemAccessibleName(RowId(a, offset), GetItemText(RowId(a, offset)) + axis);
+        }
     }
     ShowModule(SlotOfOwner());
     SetTimer(kTimerId, kTimerMs);

@@ -169,7 +169,7 @@ bool Dialog::IsItemEnabled(int id) const {
 void Dialog::ShowItem(int id, bool show) {
     if (window_ != nullptr) {
         if (DialogWindow::Control* c = window_->Find(id)) {
-            c->widget->setVisible(show);
+            window_->SetControlVisible(*c, show);
         }
     }
 }
@@ -421,8 +421,7 @@ std::string Dialog::TreeGetItemText(int id, TreeItem item) const {
 void Dialog::SetItemIcon(int id, int iconResource) {
     DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
     if (c != nullptr && c->kind == ControlKind::Icon) {
-        static_cast<QLabel*>(c->widget)->setPixmap(
-            QPixmap::fromImage(IconImage::Render(iconResource, c->widget->size())));
+        window_->SetControlIcon(*c, iconResource);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 
+#include "platform/AccessibleControls.h"
+#include "platform/AccessibleNames.h"
 #include "platform/CheckBox.h"
 #include "platform/Dial.h"
 #include "platform/EditBox.h"
@@ -66,6 +68,7 @@ DialogWindow::DialogWindow(Dialog& owner)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       owner_(owner),
       units_(owner.Template()) {
+    AccessibleControls::Install();
     Build();
 }
 
@@ -83,6 +86,11 @@ DialogWindow::~DialogWindow() {
     if (loop_ != nullptr) {
         loop_->quit();
     }
+    // The controls go before the table that describes them, which their going may consult.
+    for (Control& c : controls_) {
+        delete c.widget;
+        c.widget = nullptr;
+    }
 }
 
 void DialogWindow::Build() {
@@ -94,6 +102,8 @@ void DialogWindow::Build() {
     setWindowModality(Qt::ApplicationModal);
 
     controls_.reserve(tmpl.controls.size());
+    const std::vector<std::string> names = AccessibleNames::Names(tmpl);
+    const std::vector<size_t> leads = AccessibleNames::StackLeads(tmpl);
     int group = 0;
     for (const ControlTemplate& t : tmpl.controls) {
         Control c;
@@ -106,6 +116,8 @@ void DialogWindow::Build() {
             ++group;
         }
         c.group = group;
+        c.icon = t.resource;
+        c.stackLead = leads[controls_.size()];
         controls_.push_back(std::move(c));
         Control& added = controls_.back();
         if (added.id != kNoId) {
@@ -113,9 +125,13 @@ void DialogWindow::Build() {
         }
         QWidget* w = CreateWidget(added);
         added.widget = w;
+        if (const std::string& name = names[controls_.size() - 1]; !name.empty()) {
+            w->setAccessibleName(ToQ(name));
+        }
         w->setGeometry(units_.ControlRect(t));
         if (TakesFocus(t.kind)) {
             w->setFocusPolicy((t.styles & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+            keyboard_.Watch(w);
         } else {
             w->setFocusPolicy(Qt::NoFocus);
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -155,6 +171,7 @@ void DialogWindow::Build() {
     for (Control& c : controls_) {
         Connect(c);
     }
+    keyboard_.Watch(this);  // keys that reach the dialog with no control focused
 }
 
 QWidget* DialogWindow::CreateWidget(Control& c) {
@@ -279,6 +296,32 @@ void DialogWindow::UncheckGroupOthers(const Control& c) {
             static_cast<QAbstractButton*>(other.widget)->setChecked(false);
         }
     }
+}
+
+const DialogWindow::Control* DialogWindow::ControlOf(const QObject* widget) const {
+    for (const Control& c : controls_) {
+        if (c.widget == widget) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const DialogWindow::Control* DialogWindow::ShownInStack(const Control& lead) const {
+    const size_t first = static_cast<size_t>(&lead - controls_.data());
+    for (size_t i = first; i < controls_.size() && controls_[i].stackLead == first; ++i) {
+        if (controls_[i].widget != nullptr && !controls_[i].widget->isHidden()) {
+            return &controls_[i];
+        }
+    }
+    return nullptr;
+}
+
+void DialogWindow::SetControlIcon(Control& c, int iconResource) {
+    c.icon = iconResource;
+    static_cast<QLabel*>(c.widget)->setPixmap(
+        QPixmap::fromImage(IconImage::Render(iconResource, c.widget->size())));
+    AccessibleControls::LampChanged(*this, c);
 }
 
 DialogWindow::Control* DialogWindow::Find(int id) {
@@ -437,7 +480,20 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
 }
 
 void DialogWindow::SetControlEnabled(Control& c, bool enable) {
+    if (!enable) {
+        keyboard_.ReleaseFocus(static_cast<size_t>(&c - controls_.data()));
+    }
     c.widget->setEnabled(enable);
+}
+
+void DialogWindow::SetControlVisible(Control& c, bool show) {
+    if (!show) {
+        keyboard_.ReleaseFocus(static_cast<size_t>(&c - controls_.data()));
+    }
+    if (c.widget->isHidden() == show) {
+        c.widget->setVisible(show);
+        AccessibleControls::LampChanged(*this, c);
+    }
 }
 
 bool DialogWindow::event(QEvent* event) {
@@ -450,19 +506,14 @@ bool DialogWindow::event(QEvent* event) {
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            owner_.OnClicked(IDOK);
-            return;
-        case Qt::Key_Escape:
-            event->accept();
-            owner_.OnClicked(IDCANCEL);
-            return;
-        default:
-            QWidget::keyPressEvent(event);
-    }
+    // The dialog's keys were taken by its keyboard (DialogKeyboard) on the way in; what is
+    // left is no key of the dialog manager's, and the toolkit's dialog keys must not run.
+    QWidget::keyPressEvent(event);
+}
+
+bool DialogWindow::focusNextPrevChild(bool next) {
+    keyboard_.FocusTab(next);
+    return true;
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/DialogKeyboard.h"
 #include "platform/DialogUnits.h"
 
 class QEventLoop;
@@ -31,6 +32,8 @@ public:
         std::string text;  // as written, '&' included
         OwnerDraw* drawer = nullptr;
         bool isDefault = false;
+        int icon = 0;                                // the icon a static icon shows
+        size_t stackLead = static_cast<size_t>(-1);  // icons in one place: the first of them
     };
 
     explicit DialogWindow(Dialog& owner);
@@ -39,6 +42,11 @@ public:
     Control* Find(int id);
     const Control* Find(int id) const;
     const std::vector<Control>& Controls() const { return controls_; }
+    // The control whose widget `widget` is; nullptr for any other widget.
+    const Control* ControlOf(const QObject* widget) const;
+    // Of the icons in the place of `lead` (a lamp), the one shown; nullptr when none is.
+    const Control* ShownInStack(const Control& lead) const;
+    void SetControlIcon(Control& c, int iconResource);
 
     int ToPixelsX(int dlu) const { return units_.ToPixelsX(dlu); }
     int ToPixelsY(int dlu) const { return units_.ToPixelsY(dlu); }
@@ -59,7 +67,9 @@ public:
     void AddTreeItem(QTreeWidgetItem* item) { treeItems_.insert(item); }
 
     void SetControlText(Control& c, std::string_view text);
+    // Disabling or hiding the focused control leaves no control focused.
     void SetControlEnabled(Control& c, bool enable);
+    void SetControlVisible(Control& c, bool show);
 
     void Click(int id) { owner_.OnClicked(id); }
 
@@ -76,6 +86,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -87,6 +98,7 @@ private:
 
     Dialog& owner_;
     DialogUnits units_;
+    DialogKeyboard keyboard_{*this};
     QSize clientSize_;
     std::vector<Control> controls_;
     std::map<int, size_t> byId_;

@@ -68,19 +68,40 @@ void PainterDC::FrameRect(const Rect& r, Color c) {
     Draw3dRect(r, c, c);
 }
 
+QFont PainterDC::FittingFont(const QString& text, const QRect& area, int flags) const {
+    const QFont base = painter_.font();
+    const QRect room = area.adjusted(kTextClear, 0, -kTextClear, 0);
+    QFont font = base;
+    for (int stretch = 100; stretch >= kNarrowest; stretch -= 2) {
+        font.setStretch(stretch);
+        const QRect bound = QFontMetrics(font, painter_.device()).boundingRect(room, flags, text);
+        if (bound.width() <= room.width() && bound.height() <= area.height()) {
+            return stretch == 100 ? base : font;
+        }
+    }
+    return font;
+}
+
 Rect PainterDC::MeasureText(std::string_view text, const Rect& area, uint32_t flags) {
-    const QRect bound = painter_.fontMetrics().boundingRect(ToQ(area), TextFlags(flags), ToQ(text));
+    const QString s = ToQ(text);
+    const QRect bound = QFontMetrics(FittingFont(s, ToQ(area), TextFlags(flags)), painter_.device())
+                            .boundingRect(ToQ(area), TextFlags(flags), s);
     return {area.left, area.top, area.left + bound.width(), area.top + bound.height()};
 }
 
 void PainterDC::DrawText(std::string_view text, const Rect& area, Color c, uint32_t flags) {
     const QString s = ToQ(text);
+    // The area may be the one MeasureText laid the text out to, which needs no margin again.
+    const QRect measured = ToQ(area).adjusted(-kTextClear, 0, kTextClear, 0);
+    const QFont saved = painter_.font();
+    painter_.setFont(FittingFont(s, measured, TextFlags(flags)));
     if (!transparent_) {
         const QRect bound = painter_.fontMetrics().boundingRect(ToQ(area), TextFlags(flags), s);
         painter_.fillRect(bound, ToQ(GetSysColor(SysColor::Window)));
     }
     painter_.setPen(ToQ(c));
     painter_.drawText(ToQ(area), TextFlags(flags), s);
+    painter_.setFont(saved);
 }
 
 void PainterDC::DrawIcon(int x, int y, const Icon& icon) {

@@ -25,7 +25,16 @@ public:
     // platform draws.
     static QImage DibToImage(const uint8_t* info, const uint8_t* bits);
 
+    // Pixels a text keeps clear on its left and right within the area it is given: a button's
+    // caption stays off its 3-D border and leaves room for its embossed shadow.
+    static constexpr int kTextClear = 2;
+
 private:
+    // The painter's font, or, for a text too wide for `area` in it, the same face narrowed
+    // until the text fits (never below kNarrowest per cent of its width).
+    QFont FittingFont(const QString& text, const QRect& area, int flags) const;
+    static constexpr int kNarrowest = 70;
+
     QPainter& painter_;
     bool transparent_ = false;
 };

@@ -29,7 +29,7 @@ void PushButton::paintEvent(QPaintEvent* event) {
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
-    // Enter belongs to the dialog (its OK command), whichever button has the focus.
+    // Enter belongs to the dialog's keyboard, which presses the focused button itself.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->ignore();
         return;

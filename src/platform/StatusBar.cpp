@@ -28,16 +28,29 @@ bool StatusBar::Create(Dialog& parent) {
     widget_ = new StatusBarWidget(window, this);
     window->AttachStatusBar(widget_);
     texts_.clear();
+    names_.clear();
     return true;
 }
 
 void StatusBar::SetPanes(const std::vector<int>& widths) {
     texts_.resize(widths.size());
+    names_.resize(widths.size());
     if (widget_ != nullptr) {
         widget_->SetPanes(widths);
         for (size_t i = 0; i < texts_.size(); ++i) {
             widget_->SetPaneText(static_cast<int>(i), QString::fromStdString(texts_[i]));
+            widget_->SetPaneName(static_cast<int>(i), QString::fromStdString(names_[i]));
         }
+    }
+}
+
+void StatusBar::SetPaneName(int pane, std::string_view name) {
+    if (pane < 0 || pane >= PaneCount()) {
+        return;
+    }
+    names_[static_cast<size_t>(pane)] = std::string(name);
+    if (widget_ != nullptr) {
+        widget_->SetPaneName(pane, QString::fromUtf8(name.data(), qsizetype(name.size())));
     }
 }
 

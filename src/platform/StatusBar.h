@@ -29,6 +29,8 @@ public:
     // The width in pixels a pane needs to show `text` whole in the bar's font, frame included
     // (0 before the bar is created).
     int WidthFor(std::string_view text) const;
+    // What the pane shows, as assistive technology names it ("Error code").
+    void SetPaneName(int pane, std::string_view name);
     // Replaces the pane's text and repaints it at once.
     void SetPaneText(int pane, std::string_view text);
     std::string GetPaneText(int pane) const;
@@ -37,6 +39,7 @@ private:
     friend class StatusBarWidget;        // clears widget_ when the window goes first
     StatusBarWidget* widget_ = nullptr;  // owned by the dialog's window
     std::vector<std::string> texts_;
+    std::vector<std::string> names_;
 };
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "platform/StatusBarWidget.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include "platform/StatusBar.h"
@@ -56,6 +57,16 @@ void StatusBarWidget::SetPaneText(int pane, const QString& text) {
         if (label->isVisible()) {
             label->repaint();
         }
+        if (QAccessible::isActive()) {
+            QAccessibleEvent changed(label, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+}
+
+void StatusBarWidget::SetPaneName(int pane, const QString& name) {
+    if (pane >= 0 && pane < PaneCount()) {
+        panes_[static_cast<size_t>(pane)]->setAccessibleName(name);
     }
 }
 

@@ -20,6 +20,7 @@ public:
     void SetPanes(const std::vector<int>& widths);
     int PaneCount() const { return static_cast<int>(panes_.size()); }
     void SetPaneText(int pane, const QString& text);
+    void SetPaneName(int pane, const QString& name);
     int PaneWidth(int pane) const;
     int WidthFor(const QString& text) const;
     static int BarHeight(const QWidget& window);

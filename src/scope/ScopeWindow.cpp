@@ -101,6 +101,7 @@ bool ScopeWindow::OnInitDialog() {
     plot_.onCursorsChanged = [this] { UpdateReadout(); };
     status_.Create(*this);
     status_.SetPanes({0});
+    status_.SetPaneName(0, "Sampling");
     FollowOwner();
     SetUpTraces();
     UpdateCaption();

@@ -144,13 +144,13 @@ TEST(ShadeButtonInDialog, BackgroundHasTheButtonsPixelSizeAndIsPaintedOnShow) {
     });
 }
 
-TEST(ShadeButtonInDialog, DisablingTheFocusedButtonHandsTheFocusOn) {
+TEST(ShadeButtonInDialog, DisablingTheFocusedButtonHandsTheFocusToNoOtherButton) {
     ButtonDialog dlg;
     dlg.Run([](ButtonDialog& d) {
         d.SetFocusItem(kStop);
         ASSERT_EQ(d.GetFocusItem(), kStop);
         d.EnableItem(kStop, false);
-        EXPECT_EQ(d.GetFocusItem(), kReset);
+        EXPECT_EQ(d.GetFocusItem(), pf::kNoId) << "a key pressed next presses no button";
 
         d.SetFocusItem(kEdit);
         d.EnableItem(kReset, false);

@@ -4,8 +4,8 @@
 
 #include "ModalRun.h"
 #include "ProbeDialog.h"
-#include "platform/testing/Robot.h"
 #include "platform/StatusBar.h"
+#include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
 
 namespace pavo {
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeys,
     ::testing::Values(
         KeyCase{"EnterInEdit", Robot::PressEnter, 10, 1, "click 1"},
-        KeyCase{"EnterOnButton", Robot::PressEnter, 30, 1, "click 1"},
+        KeyCase{"EnterOnButton", Robot::PressEnter, 30, kLeftOpen, "click 30"},
         KeyCase{"EnterInCombo", Robot::PressEnter, 20, 1, "click 1"},
         KeyCase{"EscapeInEdit", Robot::PressEscape, 10, 2, "click 2"},
         KeyCase{"EscapeInTree", Robot::PressEscape, 60, 2, "click 2"},
@@ -386,6 +386,7 @@ TEST(DialogLife, ActionsRunInsideNestedRunsInTurn) {
         steps.push_back("outer open");
         Robot::Click(d, 30);
         steps.push_back("back");
+        d.SetFocusItem(10);  // Enter in an edit runs the default button, OK
         Robot::PressEnter(d);
     });
     EXPECT_EQ(result, pf::IDOK);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 
 #include <QAbstractItemView>
@@ -40,13 +41,13 @@ void FocusOn(QWidget* w) {
     w->setFocus(Qt::OtherFocusReason);
 }
 
-void PressKeyOnDialog(Dialog& dlg, Qt::Key key) {
+void PressKeyOnDialog(Dialog& dlg, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     DialogWindow* window = dlg.Window();
     if (window == nullptr) {
         return;
     }
     QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
 }
 
 }  // namespace
@@ -191,6 +192,22 @@ void Robot::PressEnter(Dialog& dlg) {
 
 void Robot::PressEscape(Dialog& dlg) {
     PressKeyOnDialog(dlg, Qt::Key_Escape);
+}
+
+void Robot::Press(Dialog& dlg, Key key) {
+    // In the order of Robot::Key.
+    static constexpr Qt::Key kKeys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up,   Qt::Key_Down,
+                                        Qt::Key_Left, Qt::Key_Right,   Qt::Key_Space};
+    PressKeyOnDialog(dlg, kKeys[static_cast<int>(key)],
+                     key == Key::ShiftTab ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+void Robot::PressCharacter(Dialog& dlg, char c, bool alt) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const Qt::Key key = std::isdigit(static_cast<unsigned char>(c))
+                            ? static_cast<Qt::Key>(Qt::Key_0 + (c - '0'))
+                            : static_cast<Qt::Key>(Qt::Key_A + (lower - 'a'));
+    PressKeyOnDialog(dlg, key, alt ? Qt::AltModifier : Qt::NoModifier);
 }
 
 void Robot::CloseWindow(Dialog& dlg) {

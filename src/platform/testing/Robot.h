@@ -34,6 +34,12 @@ public:
     static void PickTreeItem(Dialog& dlg, int id, TreeItem item);
     static void PressEnter(Dialog& dlg);
     static void PressEscape(Dialog& dlg);
+    // Keys of the dialog's keyboard, pressed on the control that has the focus, or on the
+    // window when none has.
+    enum class Key { Tab, ShiftTab, Up, Down, Left, Right, Space };
+    static void Press(Dialog& dlg, Key key);
+    // A letter or digit, with Alt held or without (a mnemonic, or typing).
+    static void PressCharacter(Dialog& dlg, char c, bool alt);
     // Presses F1..F24 (`number` 1..24) on the control that has the focus, or on the window.
     static void PressFunctionKey(Dialog& dlg, int number);
     // Clicks the caption's close box.

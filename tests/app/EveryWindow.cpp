@@ -1,0 +1,60 @@
+#include "EveryWindow.h"
+
+#include <gtest/gtest.h>
+
+#include "AppRun.h"
+#include "app/AppScope.h"
+#include "app/MachineAccess.h"
+#include "machine/MachinePanel.h"
+#include "platform/testing/Robot.h"
+#include "scope/ScopeWindow.h"
+#include "support/SimHarness.h"
+
+namespace pavo {
+
+void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>& visit) {
+    ManualClock clock;
+    PromptsRecorder prompts;
+    ScratchDisk disk;
+    SimHarness sim;
+    sim.Attach();
+    AppModeWindows windows;
+    PavoApp app(sim.Driver(), &windows);
+    AppScope scope(sim.Driver(), false);
+    MachineAccess machine(sim.Driver());
+    int visited = 0;
+    const auto see = [&](pf::Dialog& d, const std::string& name) {
+        pf::ProcessEvents();
+        visit(d, name);
+        ++visited;
+    };
+    RunApp(app, [&](MainDialog& main) {
+        see(main, "start");
+        const struct {
+            int button;
+            const char* name;
+        } modes[] = {{1000, "config"}, {1001, "basic"}, {1002, "interp"}};
+        for (const auto& mode : modes) {
+            NextWindow(
+                [&](pf::Dialog& d) {
+                    clock.Advance(500);  // live positions and lamps
+                    see(d, mode.name);
+                    if (std::string(mode.name) == "basic") {
+                        pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
+                        see(scope.Window(), "scope");
+                        scope.Window().Close();
+                        pf::Robot::PressFunctionKey(d, MachineAccess::kKey);
+                        if (machine.Panel() != nullptr) {
+                            see(*machine.Panel(), "machine");
+                            machine.Panel()->Close();
+                        }
+                    }
+                },
+                pf::IDCANCEL);
+            main.SendClick(mode.button);
+        }
+    });
+    EXPECT_EQ(visited, 6) << "every window was seen";
+}
+
+}  // namespace pavo
