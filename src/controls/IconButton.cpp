@@ -67,14 +67,10 @@ void IconButton::SetIcon(int icon1, int width1, int height1, int icon2, int widt
 }
 
 void IconButton::OnEnable(bool enabled) {
+    // The dialog has already taken the focus from a button greyed out while it held it, and
+    // hands it to no other: a key the technician presses next must not press a button they
+    // did not pick (Return, in the middle of a move).
     disabled_ = !enabled;
-    if (enabled || parent_ == nullptr || parent_->GetFocusItem() != id_) {
-        return;
-    }
-    // A disabled button cannot keep the keyboard focus: hand it on in tab order, or to the
-    // dialog itself when nothing else can take it.
-    const int next = parent_->NextTabItem(id_);
-    parent_->SetFocusItem(next != id_ ? next : pf::kNoId);
 }
 
 void IconButton::OnDefaultChanged(bool isDefault) {

@@ -9,9 +9,12 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// A static text with no id, or one with an id (to be moved or written) that ends in a colon as
+// a label does; a static with an id and no colon shows a value.
 bool IsLabel(const ControlTemplate& c) {
-    return c.kind == ControlKind::Static && c.id == kNoId &&
-           c.text.find_first_not_of(' ') != std::string::npos;
+    const size_t last = c.text.find_last_not_of(' ');
+    return c.kind == ControlKind::Static && last != std::string::npos &&
+           (c.id == kNoId || c.text[last] == ':');
 }
 
 bool NeedsLabel(const ControlTemplate& c) {

@@ -126,8 +126,12 @@ bool DialogKeyboard::IsMnemonicKey(const QKeyEvent* event, size_t focused) const
 
 bool DialogKeyboard::PressEnter(size_t focused) {
     const auto& controls = window_.Controls();
-    if (focused != kNone && controls[focused].kind == ControlKind::Button &&
-        controls[focused].widget->isEnabled()) {
+    // With the focus nowhere (the focused button was disabled as its command started) Enter
+    // presses nothing, as Space does: the next key must not leave a window mid-move.
+    if (focused == kNone) {
+        return true;
+    }
+    if (controls[focused].kind == ControlKind::Button && controls[focused].widget->isEnabled()) {
         window_.Click(controls[focused].id);
         return true;
     }

@@ -73,9 +73,11 @@ TEST_F(BasicOpKeyboard, AfterForwardFromTheKeyboardNoButtonHoldsTheFocus) {
         EXPECT_NE(d.GetFocusItem(), D::kButtonReturn);
         EXPECT_EQ(d.GetFocusItem(), pf::kNoId);
 
-        // Space now presses nothing: the window stays open and the axis keeps moving.
+        // Space and Enter now press nothing: the window stays open and the axis keeps moving.
         Robot::Press(d, Key::Space);
         EXPECT_FALSE(d.IsEnding());
+        Robot::PressEnter(d);
+        EXPECT_FALSE(d.IsEnding()) << "Enter with the focus nowhere must not run To Config";
         clock.Advance(5 * D::kStatusTimerMs);
         EXPECT_NE(d.m_Params.moving, 0);
 

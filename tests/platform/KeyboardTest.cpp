@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"OnACheckBox", kForm, 40, false, {"click 1"}},
                       EnterCase{"OnARadio", kForm, 50, false, {"click 1"}},
                       EnterCase{"InATree", kForm, 60, false, {"click 1"}},
-                      EnterCase{"WithNoFocus", kForm, pf::kNoId, false, {"click 1"}},
+                      EnterCase{"WithNoFocus", kForm, pf::kNoId, false, {}},
                       EnterCase{"DefaultDisabled", kForm, 10, true, {}},
                       EnterCase{"DefaultDisabledOnAButton", kForm, 32, true, {"click 32"}},
                       EnterCase{"NoDefaultRunsOk", kNoDefault, 10, false, {"click 1"}},

@@ -1,8 +1,8 @@
 #include "platform/testing/Robot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include <QAbstractItemView>
