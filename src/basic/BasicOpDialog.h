@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/CardAxisTree.h"
 #include "controls/ShadeButton.h"
+#include "core/CardAxisTree.h"
 #include "core/CardRecord.h"
 #include "core/ModeDialog.h"
+#include "kv4mx/kv4mx.h"
 
 namespace pavo {
 
@@ -68,11 +69,16 @@ public:
     };
     // In the order in which a status tick updates them.
     static constexpr Lamp kLamps[10] = {
-        {"DRV", false, 0x0001, 1155, 1156},  {"LMT+", false, 0x0002, 1151, 1152},
-        {"LMT-", false, 0x0004, 1131, 1132}, {"EMG", false, 0x0008, 1167, 1168},
-        {"ALM", false, 0x0010, 1163, 1164},  {"ORG", false, 0x0020, 1139, 1140},
-        {"NORG", false, 0x0040, 1143, 1144}, {"INP", false, 0x0100, 1159, 1160},
-        {"SLMT+", true, 0x0001, 1147, 1148}, {"SLMT-", true, 0x0002, 1135, 1136},
+        {"DRV", false, KV4MX_DI_DRIVE, 1155, 1156},
+        {"LMT+", false, KV4MX_DI_LIMIT_PLUS, 1151, 1152},
+        {"LMT-", false, KV4MX_DI_LIMIT_MINUS, 1131, 1132},
+        {"EMG", false, KV4MX_DI_EMERGENCY, 1167, 1168},
+        {"ALM", false, KV4MX_DI_ALARM, 1163, 1164},
+        {"ORG", false, KV4MX_DI_HOME, 1139, 1140},
+        {"NORG", false, KV4MX_DI_NEAR_HOME, 1143, 1144},
+        {"INP", false, KV4MX_DI_INP, 1159, 1160},
+        {"SLMT+", true, KV4MX_ERR_SOFT_LIMIT_PLUS, 1147, 1148},
+        {"SLMT-", true, KV4MX_ERR_SOFT_LIMIT_MINUS, 1135, 1136},
     };
 
     static constexpr uint32_t kStatusTimerId = 1;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/CardAxisTree.h"
 #include "controls/ShadeButton.h"
+#include "core/CardAxisTree.h"
 #include "core/CardRecord.h"
 #include "core/ModeDialog.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 
 namespace pavo {
 class SimulatedMachine;
@@ -11,8 +11,9 @@ class SimulatedMachine;
 namespace pavo {
 
 // The program's view of the driver library: one operation per entry, same names and
-// arguments. Implementations: a loaded library (LibraryDriver), the in-process simulator
-// (SimDriver), and the test recorder.
+// arguments. Implementations: a loaded library (LibraryDriver), a filter that lets only
+// questions through (ReadOnlyDriver), the simulated modules in this process (SimDriver, beside
+// the simulator) and the tests' recorder and fault injector.
 class MotionDriver {
 public:
     virtual ~MotionDriver() = default;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/kv4mx_sim.h"
 
 namespace pavo {
 

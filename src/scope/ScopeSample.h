@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "kv4mx/kv4mx.h"
+
 namespace pavo {
 
 // The scope follows up to three axes of one module.
@@ -18,8 +20,9 @@ constexpr uint8_t Command = 0x01, Encoder = 0x02, Speed = 0x04, Acceleration = 0
 
 // Input-status bits the scope shows as digital rows.
 namespace scope_input {
-constexpr uint16_t Drive = 0x0001, LimitPlus = 0x0002, LimitMinus = 0x0004, Alarm = 0x0010,
-                   Origin = 0x0020;
+constexpr uint16_t Drive = KV4MX_DI_DRIVE, LimitPlus = KV4MX_DI_LIMIT_PLUS,
+                   LimitMinus = KV4MX_DI_LIMIT_MINUS, Alarm = KV4MX_DI_ALARM,
+                   Origin = KV4MX_DI_HOME;
 }
 
 // One axis at one moment, as the driver reported it.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kv4mx/kv4mx.h"
 #include "sim/ForcedInputs.h"
 #include "sim/Profile.h"
 #include "sim/ServoLag.h"
@@ -9,23 +10,26 @@
 
 namespace sim {
 
-// Finish-status bits of kv4mx_motion_done.
+// The bits of kv4mx_motion_done, kv4mx_get_di_status and kv4mx_get_error_status, under the
+// names the simulator's code uses.
 namespace finish {
-constexpr uint16_t SoftLimitPlus = 0x0001, SoftLimitMinus = 0x0002, StopCommand = 0x0004,
-                   FixedPulse = 0x0080, LimitPlus = 0x1000, LimitMinus = 0x2000, Alarm = 0x4000,
-                   Emergency = 0x8000;
+constexpr uint16_t SoftLimitPlus = KV4MX_FINISH_SOFT_LIMIT_PLUS,
+                   SoftLimitMinus = KV4MX_FINISH_SOFT_LIMIT_MINUS,
+                   StopCommand = KV4MX_FINISH_STOP_COMMAND, FixedPulse = KV4MX_FINISH_FIXED_PULSE,
+                   LimitPlus = KV4MX_FINISH_LIMIT_PLUS, LimitMinus = KV4MX_FINISH_LIMIT_MINUS,
+                   Alarm = KV4MX_FINISH_ALARM, Emergency = KV4MX_FINISH_EMERGENCY;
 }
-// Input-status bits of kv4mx_get_di_status.
 namespace input {
-constexpr uint16_t Drive = 0x0001, LimitPlus = 0x0002, LimitMinus = 0x0004, Emergency = 0x0008,
-                   Alarm = 0x0010, Home = 0x0020, NearHome = 0x0040, Index = 0x0080,
-                   InPosition = 0x0100;
+constexpr uint16_t Drive = KV4MX_DI_DRIVE, LimitPlus = KV4MX_DI_LIMIT_PLUS,
+                   LimitMinus = KV4MX_DI_LIMIT_MINUS, Emergency = KV4MX_DI_EMERGENCY,
+                   Alarm = KV4MX_DI_ALARM, Home = KV4MX_DI_HOME, NearHome = KV4MX_DI_NEAR_HOME,
+                   Index = KV4MX_DI_INDEX, InPosition = KV4MX_DI_INP;
 }
-// Error-status bits of kv4mx_get_error_status: the software limits as they stand, and the
-// input that ended the last drive (kept until the next start).
 namespace error_bit {
-constexpr uint16_t SoftLimitPlus = 0x0001, SoftLimitMinus = 0x0002, LimitPlus = 0x0004,
-                   LimitMinus = 0x0008, Alarm = 0x0010, Emergency = 0x0020;
+constexpr uint16_t SoftLimitPlus = KV4MX_ERR_SOFT_LIMIT_PLUS,
+                   SoftLimitMinus = KV4MX_ERR_SOFT_LIMIT_MINUS, LimitPlus = KV4MX_ERR_LIMIT_PLUS,
+                   LimitMinus = KV4MX_ERR_LIMIT_MINUS, Alarm = KV4MX_ERR_ALARM,
+                   Emergency = KV4MX_ERR_EMERGENCY;
 }
 
 // The set-up registers of one axis, as the set-up entries write them. Power-on values.

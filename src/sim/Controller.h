@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 #include "sim/Clock.h"
 #include "sim/Module.h"
 #include "sim/SimConfig.h"
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/kv4mx_sim.h"
 
 namespace sim {
 

@@ -1,11 +1,11 @@
 // The simulated modules as a driver library: the kv4mx entries and the machine's extension
 // entries over one controller that runs in real time, read from KV4MX_SIM_CONFIG (or built
 // in) at the first call.
-#include "driver/kv4mx.h"
+#include "kv4mx/kv4mx.h"
 #include "sim/Controller.h"
 #include "sim/EntryGuard.h"
 #include "sim/SteadyClock.h"
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/kv4mx_sim.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/MainDialog.h"
 #include "core/ModeDialog.h"
 #include "core/PavoApp.h"
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 #include "interp/InterpDialog.h"
 #include "platform/testing/VirtualTime.h"
 #include "support/PromptsRecorder.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "SimFixture.h"
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/kv4mx_sim.h"
 
 namespace simtest {
 namespace {

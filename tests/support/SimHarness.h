@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "driver/SimDriver.h"
+#include "sim/inprocess/SimDriver.h"
 #include "sim/Controller.h"
 #include "sim/ManualClock.h"
 

@@ -1,7 +1,7 @@
 // A driver library whose kv4mx_scan crashes with a memory fault, as a broken maker's library
 // would; every other entry answers 0.
 #define kv4mx_scan kv4mx_scan_not_exported
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A driver library that lacks one entry: kv4mx_change_p is exported under another name.
 #define kv4mx_change_p kv4mx_change_p_missing
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 
 extern "C" {
 #define PARTIAL_EXPORT(name, params, args) \

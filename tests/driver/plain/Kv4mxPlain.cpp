@@ -1,7 +1,7 @@
 // A driver library as a maker would ship it: every kv4mx entry, and of the simulated machine's
 // entries only one, so it offers no machine.
-#include "driver/Kv4mxEntries.h"
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/Kv4mxEntries.h"
+#include "kv4mx/kv4mx_sim.h"
 
 extern "C" {
 #define PLAIN_EXPORT(name, params, args) \

@@ -2,7 +2,7 @@
 // ever in a read of a device that never answers; every other entry answers 0.
 #define kv4mx_scan kv4mx_scan_not_exported
 #define kv4mx_get_enccounter kv4mx_get_enccounter_not_exported
-#include "driver/Kv4mxEntries.h"
+#include "kv4mx/Kv4mxEntries.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 // The interface, the library loader, the in-process simulator and the test recorder are all
 // generated from this one list, so they cannot drift apart.
 
-#include "driver/kv4mx.h"
+#include "kv4mx/kv4mx.h"
 
 #define KV4MX_ENTRIES(X)                                                                           \
     X(kv4mx_scan, (int16_t * count, int16_t reserved), (count, reserved))                          \

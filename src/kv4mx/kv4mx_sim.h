@@ -10,22 +10,24 @@
 
 #include <stdint.h>
 
-#include "driver/kv4mx.h"
+#include "kv4mx/kv4mx.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Inputs, named by their bits of kv4mx_get_di_status. */
-#define KV4MX_SIM_LIMIT_PLUS 0x0002
-#define KV4MX_SIM_LIMIT_MINUS 0x0004
-#define KV4MX_SIM_EMERGENCY 0x0008
-#define KV4MX_SIM_ALARM 0x0010
-#define KV4MX_SIM_HOME 0x0020
-#define KV4MX_SIM_NEAR_HOME 0x0040
-#define KV4MX_SIM_INDEX 0x0080
-#define KV4MX_SIM_INP 0x0100
-#define KV4MX_SIM_INPUTS 0x01FE
+#define KV4MX_SIM_LIMIT_PLUS KV4MX_DI_LIMIT_PLUS
+#define KV4MX_SIM_LIMIT_MINUS KV4MX_DI_LIMIT_MINUS
+#define KV4MX_SIM_EMERGENCY KV4MX_DI_EMERGENCY
+#define KV4MX_SIM_ALARM KV4MX_DI_ALARM
+#define KV4MX_SIM_HOME KV4MX_DI_HOME
+#define KV4MX_SIM_NEAR_HOME KV4MX_DI_NEAR_HOME
+#define KV4MX_SIM_INDEX KV4MX_DI_INDEX
+#define KV4MX_SIM_INP KV4MX_DI_INP
+#define KV4MX_SIM_INPUTS                                                                \
+    (KV4MX_DI_LIMIT_PLUS | KV4MX_DI_LIMIT_MINUS | KV4MX_DI_EMERGENCY | KV4MX_DI_ALARM | \
+     KV4MX_DI_HOME | KV4MX_DI_NEAR_HOME | KV4MX_DI_INDEX | KV4MX_DI_INP)
 
 /* What an input reads. */
 #define KV4MX_SIM_BY_POSITION 0 /* the machine decides: switch positions, the alarm, the servo */

@@ -1,4 +1,4 @@
-#include "driver/SimDriver.h"
+#include "sim/inprocess/SimDriver.h"
 
 #include "sim/Controller.h"
 

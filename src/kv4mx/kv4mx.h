@@ -16,6 +16,35 @@ extern "C" {
 #define KV4MX_API
 #endif
 
+/* kv4mx_get_di_status: an axis's drive and input signals, active when set. */
+#define KV4MX_DI_DRIVE 0x0001       /* DRV: a drive is running */
+#define KV4MX_DI_LIMIT_PLUS 0x0002  /* LMT+ */
+#define KV4MX_DI_LIMIT_MINUS 0x0004 /* LMT- */
+#define KV4MX_DI_EMERGENCY 0x0008   /* EMG */
+#define KV4MX_DI_ALARM 0x0010       /* ALM: the servo amplifier's alarm */
+#define KV4MX_DI_HOME 0x0020        /* ORG */
+#define KV4MX_DI_NEAR_HOME 0x0040   /* NORG */
+#define KV4MX_DI_INDEX 0x0080       /* the encoder's index pulse */
+#define KV4MX_DI_INP 0x0100         /* INP: the servo is in position */
+
+/* kv4mx_get_error_status: the software limits as they stand, and what ended the last drive. */
+#define KV4MX_ERR_SOFT_LIMIT_PLUS 0x0001
+#define KV4MX_ERR_SOFT_LIMIT_MINUS 0x0002
+#define KV4MX_ERR_LIMIT_PLUS 0x0004
+#define KV4MX_ERR_LIMIT_MINUS 0x0008
+#define KV4MX_ERR_ALARM 0x0010
+#define KV4MX_ERR_EMERGENCY 0x0020
+
+/* kv4mx_motion_done: why the last drive finished. */
+#define KV4MX_FINISH_SOFT_LIMIT_PLUS 0x0001
+#define KV4MX_FINISH_SOFT_LIMIT_MINUS 0x0002
+#define KV4MX_FINISH_STOP_COMMAND 0x0004
+#define KV4MX_FINISH_FIXED_PULSE 0x0080 /* the pulses were all sent */
+#define KV4MX_FINISH_LIMIT_PLUS 0x1000
+#define KV4MX_FINISH_LIMIT_MINUS 0x2000
+#define KV4MX_FINISH_ALARM 0x4000
+#define KV4MX_FINISH_EMERGENCY 0x8000
+
 /* Card information; byte 0 is the module's slot number. */
 typedef struct kv4mx_cardinfo {
     uint8_t slot;

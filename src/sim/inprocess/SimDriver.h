@@ -9,8 +9,8 @@ class Controller;
 
 namespace pavo {
 
-// The driver over the simulated modules in this process (tests, screenshots), with their
-// machine.
+// The driver over the simulated modules in this process, with their machine: what tests and
+// benchmarks run the windows over, on a clock they move.
 class SimDriver : public MotionDriver, public SimulatedMachine {
 public:
     explicit SimDriver(sim::Controller& controller) : controller_(controller) {}
