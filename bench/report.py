@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Prints each benchmark's figure beside its budget, from Google Benchmark JSON files."""
+"""Prints each benchmark's figure beside its budget, from Google Benchmark JSON files.
+
+Fails (exit 1) when a figure is over its budget, when a benchmark reported an error instead of
+a figure, and when a budget matched no benchmark at all (a renamed or lost benchmark must not
+pass unseen)."""
 import json
 import sys
 
@@ -14,27 +18,50 @@ def figure(bench, budget):
     return bench.get(kind)
 
 
-def main(budget_file, result_files):
-    budgets = json.load(open(budget_file))["budgets"]
+def best_budget(name, budgets):
+    # The budget with the longest matching name start: "X" and "XRepainted" differ.
+    matching = [b for b in budgets if name.startswith(b["match"])]
+    return max(matching, key=lambda b: len(b["match"])) if matching else None
+
+
+def main(budget_file, result_files, out=sys.stdout):
+    with open(budget_file) as f:
+        budgets = json.load(f)["budgets"]
     rows = []
+    used = set()
     for path in result_files:
-        for bench in json.load(open(path)).get("benchmarks", []):
-            if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
+        with open(path) as f:
+            benches = json.load(f).get("benchmarks", [])
+        for bench in benches:
+            errored = bench.get("error_occurred", False)
+            if (not errored and bench.get("run_type") == "aggregate"
+                    and bench.get("aggregate_name") != "median"):
                 continue
-            # The budget with the longest matching name start: "X" and "XRepainted" differ.
-            matching = [b for b in budgets if bench["name"].startswith(b["match"])]
-            for b in sorted(matching, key=lambda b: len(b["match"]))[-1:]:
-                value = figure(bench, b)
-                ok = value is not None and value <= b["budget"]
-                beside = [f"{c}={bench[c]:.3f}" for c in b.get("beside", []) if c in bench]
-                rows.append((bench["name"], value, b, ok, beside))
+            b = best_budget(bench["name"], budgets)
+            if b is not None:
+                used.add(b["match"])
+            if errored:
+                rows.append((bench["name"], None, b, False, [],
+                             "ERROR: " + bench.get("error_message", "no figure")))
+                continue
+            if b is None:
+                rows.append((bench["name"], None, None, True, [], "no budget"))
+                continue
+            value = figure(bench, b)
+            ok = value is not None and value <= b["budget"]
+            beside = [f"{c}={bench[c]:.3f}" for c in b.get("beside", []) if c in bench]
+            rows.append((bench["name"], value, b, ok, beside, "ok" if ok else "OVER"))
+    for b in budgets:
+        if b["match"] not in used:
+            rows.append((b["match"] + "*", None, b, False, [], "MISSING: no benchmark matched"))
     failed = 0
-    print(f"{'benchmark':58} {'figure':>12}   budget")
-    for name, value, b, ok, beside in rows:
+    print(f"{'benchmark':58} {'figure':>12}   budget", file=out)
+    for name, value, b, ok, beside, verdict in rows:
         shown = "n/a" if value is None else f"{value:.3f}"
-        print(f"{name:58} {shown:>12}   < {b['budget']} {b['unit']}  {'ok' if ok else 'OVER'}")
+        limit = f"< {b['budget']} {b['unit']}" if b is not None else ""
+        print(f"{name:58} {shown:>12}   {limit}  {verdict}", file=out)
         if beside:
-            print(f"{'':58} {'':>12}   {'  '.join(beside)}")
+            print(f"{'':58} {'':>12}   {'  '.join(beside)}", file=out)
         failed += not ok
     return 1 if failed else 0
 
