@@ -1,16 +1,33 @@
 #include "scope/ScopeCsv.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace pavo {
 
 namespace {
 
+// Whole numbers as integers (plain integer parsers read them), anything else as the shortest
+// decimal that reads back the same.
 void AppendNumber(std::string& out, double v) {
     char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, v);
+    constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double below is exact
+    const auto r = std::trunc(v) == v && std::abs(v) < kExact
+                       ? std::to_chars(text, text + sizeof text, static_cast<int64_t>(v))
+                       : std::to_chars(text, text + sizeof text, v);
     out.append(text, r.ptr);
+}
+
+// A value of an "about" line on one line, whatever it holds.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return line;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -30,10 +47,14 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }  // namespace
 
 std::string ScopeCsv::Write(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endSeq,
-                            const std::array<std::string, kScopeAxes>& labels) {
+                            const std::array<std::string, kScopeAxes>& labels, const About& about) {
     firstSeq = std::max(firstSeq, buffer.FirstSeq());
     endSeq = std::min(endSeq, buffer.EndSeq());
-    std::string out = "time (s)";
+    std::string out;
+    for (const auto& [key, value] : about) {
+        out += "# " + OneLine(key) + ": " + OneLine(value) + "\n";
+    }
+    out += "time (s)";
     for (int i = 0; i < kScopeAxes; ++i) {
         if (labels[static_cast<size_t>(i)].empty()) {
             continue;
@@ -89,8 +110,16 @@ std::optional<ScopeCsv::Table> ScopeCsv::Parse(std::string_view text, std::strin
             line.remove_suffix(1);
         }
         ++lineNo;
+        if (table.header.empty() && !line.empty() && line.front() == '#') {
+            const size_t colon = line.find(": ");
+            if (line.size() > 2 && colon != std::string_view::npos) {
+                table.about.emplace_back(std::string(line.substr(2, colon - 2)),
+                                         std::string(line.substr(colon + 2)));
+            }
+            continue;
+        }
         const auto fields = SplitFields(line);
-        if (lineNo == 1) {
+        if (table.header.empty()) {
             if (fields.empty() || fields[0] != "time (s)") {
                 error = "the first column is not \"time (s)\"";
                 return std::nullopt;

@@ -64,6 +64,40 @@ TEST(ScopeCsv, RoundTripsEveryValueWithUnitsInTheHeaderAndGapsLeftEmpty) {
     EXPECT_EQ(*table->rows[1][9], 1.0) << "ORG lit in the second sample";
 }
 
+TEST(ScopeCsv, WholeNumbersAreWrittenAsIntegersAndWhatItIsOfComesFirst) {
+    ScopeBuffer buffer(4);
+    ScopeSample s;
+    s.timeUs = 5000000;
+    AxisReading& r = s.axes[0];
+    r.valid = 0x7F;
+    r.command = 1000000;
+    r.encoder = -2147483647 - 1;
+    r.speed = 2000000000;
+    r.acceleration = 500000000;
+    r.servoOn = 1;
+    buffer.Push(s);
+    const std::string text = ScopeCsv::Write(
+        buffer, buffer.FirstSeq(), buffer.EndSeq(), {"X", "", ""},
+        {{"module slot", "1"}, {"axes", "X"}, {"sample period", "10 ms"}, {"odd", "two\nlines"}});
+    EXPECT_EQ(text.find("e+"), std::string::npos) << text;
+    const std::string row = text.substr(text.rfind("0.000000,"));
+    // Command, encoder, following error (beyond 32 bits), speed, acceleration, five signals.
+    EXPECT_EQ(row, "0.000000,1000000,-2147483648,2148483648,2000000000,500000000,0,0,0,0,0\n");
+    EXPECT_EQ(text.rfind("# module slot: 1\n# axes: X\n# sample period: 10 ms\n# odd: two lines\n"
+                         "time (s),",
+                         0),
+              0u)
+        << text;
+    std::string error;
+    const auto table = ScopeCsv::Parse(text, error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->about.size(), 4u);
+    EXPECT_EQ(table->about[2].first, "sample period");
+    EXPECT_EQ(table->about[2].second, "10 ms");
+    ASSERT_EQ(table->rows.size(), 1u);
+    EXPECT_EQ(*table->rows[0][1], 1000000.0);
+}
+
 TEST(ScopeCsv, RefusesTextThatIsNotSuchATable) {
     const struct {
         const char* text;
