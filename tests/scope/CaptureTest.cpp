@@ -3,6 +3,7 @@
 
 #include "ScopeFixture.h"
 #include "core/ErrorText.h"
+#include "scope/ContourError.h"
 #include "scope/MoveMeasurements.h"
 #include "scope/XyPath.h"
 #include "support/FaultyDriver.h"
@@ -200,6 +201,70 @@ TEST_F(CaptureSim, ACaptureLongerThanTheRingKeepsEveryMeasurementOfTheMove) {
                                   smallTrigger.FinishSeq(), smallTrigger.EndSeq());
     EXPECT_EQ(left.durationS, 0.0);
     EXPECT_EQ(left.peakAcceleration, 0);
+}
+
+TEST_F(CaptureSim, TheContourErrorOfAnArcAndALineIsTheirLagSeenAcrossThePath) {
+    // A half circle of radius 49 497 at 50 000 PPS behind the 2 ms servos: the encoders cut the
+    // corner inwards by about v^2 tau^2 / (2 r), under a pulse; the command path's own error is
+    // its quantisation, under two.
+    Follow({Y, Z, 0});
+    for (uint16_t axis : {Y, Z}) {
+        ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, axis, 1, 0));
+    }
+    Tick();
+    trigger.Arm(buffer, 50000, 50000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, Y, Z, 5000, 50000, 80000, 50, 35000, 35000,
+                                                70000, 70000, 0, 0));
+    ASSERT_TRUE(RunUntilCaptured());
+    const XyPath arc = XyPath::Build(buffer, trigger.StartSeq(), trigger.EndSeq(), 0, 1);
+    ASSERT_TRUE(arc.centre);
+    const ContourError around = ContourError::Of(arc);
+    ASSERT_TRUE(around.valid);
+    EXPECT_TRUE(around.arc);
+    EXPECT_TRUE(around.ofEncoders);
+    EXPECT_LT(around.peak, 3.0);
+    EXPECT_LE(around.rms, around.peak);
+    EXPECT_NEAR(around.profile.back().along, 180, 1) << "half a turn";
+
+    trigger.Arm(buffer, 50000, 50000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_t_line2_move(kSlot, Y, Z, 5000, 50000, 80000, 80000, 30000,
+                                                 10000, 0, 0));
+    ASSERT_TRUE(RunUntilCaptured());
+    const ContourError line =
+        ContourError::Of(XyPath::Build(buffer, trigger.StartSeq(), trigger.EndSeq(), 0, 1));
+    ASSERT_TRUE(line.valid);
+    EXPECT_FALSE(line.arc);
+    EXPECT_LT(line.peak, 2.0) << "both axes lag alike: the path stays on the line";
+    EXPECT_NEAR(line.profile.back().along, std::hypot(30000.0, 10000.0), 2);
+}
+
+TEST(ContourError, AnOffsetPathReadsAsItsOffsetAlongAnArcAndALine) {
+    XyPath arc;
+    arc.centre = XyPath::Point{0, 0};
+    arc.radius = 1000;
+    arc.start = XyPath::Point{1000, 0};
+    arc.finish = XyPath::Point{-1000, 0};
+    for (int deg = 0; deg <= 180; deg += 10) {
+        const double r = 1000 + (deg == 90 ? 25 : 5);  // 25 pulses wide at the top
+        arc.encoder.push_back({r * std::cos(deg * M_PI / 180), r * std::sin(deg * M_PI / 180)});
+    }
+    const ContourError a = ContourError::Of(arc);
+    ASSERT_TRUE(a.valid);
+    EXPECT_NEAR(a.peak, 25, 1e-6);
+    EXPECT_NEAR(a.profile[9].along, 90, 1e-6);
+    EXPECT_NEAR(a.profile[9].error, 25, 1e-6);
+
+    XyPath line;
+    line.start = XyPath::Point{0, 0};
+    line.finish = XyPath::Point{1000, 0};
+    line.command = {{0, 0}, {500, 3}, {1000, -4}};
+    const ContourError l = ContourError::Of(line);
+    ASSERT_TRUE(l.valid);
+    EXPECT_FALSE(l.ofEncoders);
+    EXPECT_EQ(l.profile[1].error, 3) << "left of the direction of travel: positive";
+    EXPECT_EQ(l.profile[2].error, -4);
+    EXPECT_EQ(l.peak, 4);
+    EXPECT_NEAR(l.rms, 5.0 / std::sqrt(3.0), 1e-9);
 }
 
 TEST_F(CaptureSim, EveryProjectionOfAThreeAxisLineIsALineWithNoCentre) {
