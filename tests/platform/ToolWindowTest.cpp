@@ -360,6 +360,23 @@ TEST(FunctionKeys, AHandlerGetsTheDialogTheUserWorksInAndTakesTheKey) {
     EXPECT_THAT(start.Entries("edit"), ElementsAre("edit 10 5"));
 }
 
+TEST(FunctionKeys, AKeyHandledEverywhereWorksInAForeignWindowForTheDialogUnderIt) {
+    ManualClock clock;
+    Mode start("Start");
+    std::vector<std::string> heard;
+    pf::FunctionKeys::SetHandler(
+        12, [&](pf::Dialog& d) { heard.push_back("12 " + d.GetWindowText()); }, true);
+    pf::FunctionKeys::SetHandler(9,
+                                 [&](pf::Dialog& d) { heard.push_back("9 " + d.GetWindowText()); });
+    RunModal<ProbeDialog>(start, [&](ProbeDialog&) {
+        pf::Robot::PressFunctionKeyInAForeignWindow(12);
+        pf::Robot::PressFunctionKeyInAForeignWindow(9);  // not ours there: left alone
+    });
+    pf::FunctionKeys::SetHandler(12, nullptr);
+    pf::FunctionKeys::SetHandler(9, nullptr);
+    EXPECT_THAT(heard, ElementsAre("12 Start"));
+}
+
 TEST(FunctionKeys, InvokingAKeyFromAToolWindowActsForItsOwnerAsThePressWould) {
     ManualClock clock;
     ProbeTool tool;

@@ -186,6 +186,16 @@ void Robot::PressFunctionKey(Dialog& dlg, int number) {
     }
 }
 
+void Robot::PressFunctionKeyInAForeignWindow(int number) {
+    if (number < 1 || number > 24) {
+        return;
+    }
+    // A window that is none of our dialogs, as a message box or a file dialog is.
+    QWidget foreign;
+    foreign.show();
+    QTest::keyClick(&foreign, static_cast<Qt::Key>(Qt::Key_F1 + number - 1));
+}
+
 void Robot::PressEnter(Dialog& dlg) {
     PressKeyOnDialog(dlg, Qt::Key_Return);
 }

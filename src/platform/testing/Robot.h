@@ -42,6 +42,8 @@ public:
     static void PressCharacter(Dialog& dlg, char c, bool alt);
     // Presses F1..F24 (`number` 1..24) on the control that has the focus, or on the window.
     static void PressFunctionKey(Dialog& dlg, int number);
+    // In a window of the toolkit's own that is none of our dialogs (a message box is one).
+    static void PressFunctionKeyInAForeignWindow(int number);
     // Clicks the caption's close box.
     static void CloseWindow(Dialog& dlg);
 };
