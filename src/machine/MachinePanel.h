@@ -40,6 +40,8 @@ public:
     uint8_t Slot() const { return slot_; }
     // The status bar's message pane.
     std::string StatusText() const { return status_.GetPaneText(2); }
+    // The status bar, as laid out.
+    const pf::StatusBar& Status() const { return status_; }
 
 protected:
     bool OnInitDialog() override;
