@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/AxisNames.h"
 #include "core/CardRecord.h"
 #include "core/ErrorText.h"
-#include "core/MainDialog.h"
-#include "core/ModeDialog.h"
 #include "core/StopAll.h"
 #include "driver/MotionDriver.h"
 #include "driver/SimulatedMachine.h"
@@ -119,26 +118,27 @@ bool MachinePanel::OnInitDialog() {
     // A row's controls are read with their axis: the column's heading or the control's own
     // caption, then the row's axis ("LIMIT+ X", "Servo lag (ms) X").
     for (int a = 0; a < 4; ++a) {
-        const std::string axis = std::string(" ") + "XYZU"[a];
+        const std::string axis = std::string(" ") + AxisNames::Letter(a);
         SetItemAccessibleName(RowId(a, kLag), "Servo lag (ms)" + axis);
         for (int offset : {kLimitMinus, kNearHome, kHome, kLimitPlus, kAlarm, kInPosition}) {
             SetItemAccessibleName(RowId(a, offset), GetItemText(RowId(a, offset)) + axis);
         }
     }
-    ShowModule(SlotOfOwner());
+    ShowModule(SlotOfTarget());
     SetTimer(kTimerId, kTimerMs);
     return true;
 }
 
-uint8_t MachinePanel::SlotOfOwner() const {
-    uint32_t slot = kNoSlot;
-    if (const auto* mode = dynamic_cast<const ModeDialog*>(Owner())) {
-        slot = mode->m_ActiveSlotNo;
-    } else if (const auto* start = dynamic_cast<const MainDialog*>(Owner())) {
-        slot = start->CurrentSlot();
+void MachinePanel::SetTarget(const WorkTarget& target) {
+    targetSlot_ = target.slot;
+    if (IsWindowOpen() && SlotOfTarget() != slot_) {
+        ShowModule(SlotOfTarget());
     }
-    if (slot < kNoSlot) {
-        return static_cast<uint8_t>(slot);
+}
+
+uint8_t MachinePanel::SlotOfTarget() const {
+    if (targetSlot_ < kNoSlot) {
+        return static_cast<uint8_t>(targetSlot_);
     }
     if (hasModule_) {
         return slot_;
@@ -288,28 +288,15 @@ void MachinePanel::SetLag(int axis) {
 }
 
 void MachinePanel::OnTimer(uint32_t timerId) {
-    if (timerId != kTimerId) {
-        return;
-    }
-    const uint8_t slot = SlotOfOwner();
-    if (slot != slot_) {
-        ShowModule(slot);
-    } else {
+    if (timerId == kTimerId) {
         Refresh();
-    }
-}
-
-void MachinePanel::OnOwnerChanged(pf::Dialog*) {
-    const uint8_t slot = SlotOfOwner();
-    if (slot != slot_) {
-        ShowModule(slot);
     }
 }
 
 void MachinePanel::OnDestroy() {
     ReleaseHeld();
     KillTimer(kTimerId);
-    hasModule_ = false;  // the next opening follows its owner afresh
+    hasModule_ = false;  // the next opening shows its target's module afresh
 }
 
 }  // namespace pavo

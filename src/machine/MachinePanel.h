@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/WorkTarget.h"
 #include "machine/EmergencyButton.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolWindow.h"
@@ -15,9 +16,9 @@ class MotionDriver;
 class SimulatedMachine;
 
 // The simulated machine under the user's hand, beside the mode windows: for the module the
-// active window works on, each axis's machine position and following error, buttons that hold
-// a limit, near-home or home switch while pressed, ALM and INP forced on, the servo's lag;
-// the module's handwheel and its emergency stop. Only for a driver with a simulated machine.
+// active window works on (its target), each axis's machine position and following error, buttons
+// that hold a limit, near-home or home switch while pressed, ALM and INP forced on, the servo's
+// lag; the module's handwheel and its emergency stop. Only for a driver with a simulated machine.
 class MachinePanel : public pf::ToolWindow {
 public:
     static constexpr int kTemplate = 180;
@@ -36,6 +37,10 @@ public:
     explicit MachinePanel(MotionDriver& driver);
     ~MachinePanel() override;
 
+    // What the active window works on, whenever that changes, open or closed: its module is
+    // shown; one that names none leaves the module shown as it is.
+    void SetTarget(const WorkTarget& target);
+
     // The slot of the module shown.
     uint8_t Slot() const { return slot_; }
     // The status bar's message pane.
@@ -47,12 +52,11 @@ protected:
     void OnButtonHeld(int id, bool down) override;
     void OnDialTurned(int id, int detents) override;
     void OnTimer(uint32_t timerId) override;
-    void OnOwnerChanged(pf::Dialog* owner) override;
     void OnDestroy() override;
 
 private:
-    // The module the owner works on, or the one shown when the owner names none.
-    uint8_t SlotOfOwner() const;
+    // The target's module, or the one shown when the target names none.
+    uint8_t SlotOfTarget() const;
     void ShowModule(uint8_t slot);
     void Refresh();
     void ReleaseHeld();
@@ -66,8 +70,9 @@ private:
     SimulatedMachine& machine_;
     EmergencyButton emergency_{"EMG"};
     pf::StatusBar status_;
+    uint32_t targetSlot_ = kNoSlot;
     uint8_t slot_ = 0;
-    bool hasModule_ = false;          // a module was shown: keep it while the owner names none
+    bool hasModule_ = false;          // a module was shown: keep it while the target names none
     std::array<uint16_t, 4> held_{};  // inputs held by a pressed button, per axis
 };
 

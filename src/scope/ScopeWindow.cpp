@@ -24,7 +24,7 @@ constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
 // The plot's place in the template, dialog units: it takes what the side panel leaves.
 constexpr int kPlotLeft = 4, kPlotTop = 4, kPlotRight = 558, kPlotBottom = 363;
 
-// Per followed axis: blue, green, red.
+// Per target axis: blue, green, red.
 constexpr pf::Color kAxisColors[kScopeAxes] = {{25, 80, 200}, {20, 140, 40}, {200, 40, 40}};
 
 enum Row { kPosition, kFollowing, kSpeed, kAcceleration, kSignals };
@@ -45,6 +45,20 @@ int RowOf(ScopeChannel c) {
     }
 }
 
+static_assert(WorkTarget::kAxes == kScopeAxes);
+
+// What the sampler reads for `target`: nothing unless it names an axis.
+ScopeTargets SampledAxes(const WorkTarget& target) {
+    ScopeTargets sampled;
+    if (target.AnyAxis()) {
+        sampled.slot = static_cast<uint8_t>(target.slot);
+        for (size_t i = 0; i < kScopeAxes; ++i) {
+            sampled.axes[i] = static_cast<uint16_t>(target.axes[i]);
+        }
+    }
+    return sampled;
+}
+
 std::string Fixed(double v, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -58,10 +72,9 @@ std::string Int(double v) {
 
 }  // namespace
 
-ScopeWindow::ScopeWindow(MotionDriver& driver, Follower follower, Clock clock, size_t capacity)
+ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
     : pf::ToolWindow(kTemplate),
       driver_(driver),
-      follower_(std::move(follower)),
       clock_(std::move(clock)),
       buffer_(capacity),
       sampler_(driver),
@@ -102,7 +115,6 @@ bool ScopeWindow::OnInitDialog() {
     status_.Create(*this);
     status_.SetPanes({0});
     status_.SetPaneName(0, "Sampling");
-    FollowOwner();
     SetUpTraces();
     UpdateCaption();
     UpdateControls();
@@ -117,10 +129,6 @@ bool ScopeWindow::OnInitDialog() {
 void ScopeWindow::OnDestroy() {
     plot_.onViewChanged = nullptr;
     plot_.onCursorsChanged = nullptr;
-}
-
-void ScopeWindow::OnOwnerChanged(pf::Dialog*) {
-    FollowOwner();
 }
 
 void ScopeWindow::OnSize(int width, int height) {
@@ -199,7 +207,6 @@ void ScopeWindow::OnEditChange(int id) {
 
 void ScopeWindow::OnTimer(uint32_t timerId) {
     if (timerId == kSampleTimer) {
-        FollowOwner();
         Sample();
     } else if (timerId == kDisplayTimer) {
         UpdateView();
@@ -210,30 +217,25 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
     }
 }
 
-void ScopeWindow::FollowOwner() {
-    if (!follower_) {
-        return;
-    }
-    std::optional<ScopeFollow> f = follower_(Owner());
-    if (!f) {
-        // A window that works on no axis: the same axes go on, beside that window now.
-        if (Owner() != nullptr && Owner()->Template().caption != follow_.window) {
-            follow_.window = Owner()->Template().caption;
+void ScopeWindow::SetTarget(const WorkTarget& target) {
+    if (!target.choosesAxes) {
+        if (target.window != target_.window) {
+            target_.window = target.window;
             UpdateCaption();
         }
         return;
     }
-    if (f->targets == follow_.targets) {
-        if (f->labels != follow_.labels || f->window != follow_.window || f->xy != follow_.xy) {
-            follow_ = std::move(*f);
+    if (SampledAxes(target) == SampledAxes(target_)) {
+        if (target != target_) {
+            target_ = target;
             UpdateCaption();
             UpdateControls();
         }
         return;
     }
     // Other axes: their traces start afresh.
-    follow_ = std::move(*f);
-    sampler_.SetTargets(follow_.targets);
+    target_ = target;
+    sampler_.SetTargets(SampledAxes(target_));
     sampler_.ResetFailures();
     buffer_.Clear();
     measured_ = {};
@@ -250,7 +252,7 @@ void ScopeWindow::FollowOwner() {
 }
 
 void ScopeWindow::Sample() {
-    if (!follow_.targets.Any() || paused_ || frozen_) {
+    if (!target_.AnyAxis() || paused_ || frozen_) {
         return;
     }
     const int64_t now = clock_ ? clock_() : 0;
@@ -262,8 +264,8 @@ void ScopeWindow::Sample() {
         if (trigger_.Captured()) {
             frozen_ = true;
             for (int i = 0; i < kScopeAxes; ++i) {
-                measured_[size_t(i)] = follow_.targets.axes[size_t(i)] == 0 ? MoveMeasurements{}
-                                                                            : trigger_.Measured(i);
+                measured_[size_t(i)] =
+                    target_.axes[size_t(i)] == 0 ? MoveMeasurements{} : trigger_.Measured(i);
             }
             userView_ = false;
             fitAll_ = false;
@@ -284,10 +286,10 @@ void ScopeWindow::SetUpTraces() {
     std::vector<pf::PlotTrace> plotted;
     std::vector<ScopeTraces::Trace> traces;
     for (int i = 0; i < kScopeAxes; ++i) {
-        if (follow_.targets.axes[size_t(i)] == 0) {
+        if (target_.axes[size_t(i)] == 0) {
             continue;
         }
-        const std::string& label = follow_.labels[size_t(i)];
+        const std::string& label = target_.letters[size_t(i)];
         for (int c = 0; c < kScopeChannels; ++c) {
             const auto channel = static_cast<ScopeChannel>(c);
             traces.push_back({i, channel});
@@ -305,7 +307,7 @@ void ScopeWindow::SetUpTraces() {
 }
 
 void ScopeWindow::UpdateView() {
-    if (xy_ && follow_.xy) {
+    if (xy_ && target_.interpolation) {
         UpdateXy();
         plot_.Refresh();
         return;
@@ -338,7 +340,7 @@ void ScopeWindow::UpdateXy() {
     }
     std::vector<int> axes;
     for (int i = 0; i < kScopeAxes; ++i) {
-        if (follow_.targets.axes[size_t(i)] != 0) {
+        if (target_.axes[size_t(i)] != 0) {
             axes.push_back(i);
         }
     }
@@ -352,8 +354,8 @@ void ScopeWindow::UpdateXy() {
     for (auto [a, b] : pairs) {
         const XyPath path = XyPath::Build(buffer_, first, end, a, b);
         pf::PlotXyPanel panel;
-        panel.xLabel = follow_.labels[size_t(a)];
-        panel.yLabel = follow_.labels[size_t(b)];
+        panel.xLabel = target_.letters[size_t(a)];
+        panel.yLabel = target_.letters[size_t(b)];
         panel.title = panel.xLabel + " / " + panel.yLabel + " (command" +
                       (path.encoder.empty() ? "" : ", encoder dashed orange") + ")";
         for (const auto& p : path.command)
@@ -373,17 +375,17 @@ void ScopeWindow::UpdateXy() {
 
 void ScopeWindow::UpdateCaption() {
     std::string caption = "Motion Scope";
-    if (follow_.targets.Any()) {
-        caption += " - Slot " + std::to_string(follow_.targets.slot) + ":";
+    if (target_.AnyAxis()) {
+        caption += " - Slot " + std::to_string(target_.slot) + ":";
         bool first = true;
-        for (const std::string& l : follow_.labels) {
+        for (const std::string& l : target_.letters) {
             if (!l.empty()) {
                 caption += (first ? " " : ", ") + l;
                 first = false;
             }
         }
-        if (!follow_.window.empty()) {
-            caption += " (" + follow_.window + ")";
+        if (!target_.window.empty()) {
+            caption += " (" + target_.window + ")";
         }
     } else {
         caption += " - no axis selected";
@@ -395,8 +397,8 @@ void ScopeWindow::UpdateControls() {
     SetCheck(IDC_ROLL, capture_ ? 0 : 1);
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PAUSE, paused_ || frozen_ ? "Run" : "Pause");
-    EnableItem(IDC_XY, follow_.xy);
-    SetCheck(IDC_XY, xy_ && follow_.xy ? 1 : 0);
+    EnableItem(IDC_XY, target_.interpolation);
+    SetCheck(IDC_XY, xy_ && target_.interpolation ? 1 : 0);
 }
 
 void ScopeWindow::SetCapture(bool capture) {
@@ -466,7 +468,7 @@ void ScopeWindow::UpdateReadout() {
             if (!m.valid) {
                 continue;
             }
-            text += "\n" + follow_.labels[size_t(i)] + "\n";
+            text += "\n" + target_.letters[size_t(i)] + "\n";
             text += "  duration: " + Fixed(m.durationS, 3) + " s\n";
             text += "  peak speed: " + Int(m.peakSpeed) + " PPS\n";
             text += "  peak acceleration: " + Int(m.peakAcceleration) + " PPS/s\n";
@@ -502,7 +504,7 @@ void ScopeWindow::UpdateReadout() {
             if (std::isnan(va) && std::isnan(vb)) {
                 continue;
             }
-            text += "  " + follow_.labels[size_t(traces[t].axis)] + " " +
+            text += "  " + target_.letters[size_t(traces[t].axis)] + " " +
                     std::string(ChannelInfo(traces[t].channel).name) + ":";
             text += " " + (std::isnan(va) ? std::string("-") : Int(va));
             if (b) {
@@ -520,7 +522,7 @@ void ScopeWindow::UpdateReadout() {
 
 void ScopeWindow::ShowStatus() {
     std::string text;
-    if (!follow_.targets.Any()) {
+    if (!target_.AnyAxis()) {
         text = "No axis to follow";
     } else {
         text = (paused_   ? "Paused"
@@ -597,7 +599,7 @@ bool ScopeWindow::ExportCsv() {
         ShowStatus();
         return false;
     }
-    return Save(".csv", ScopeCsv::Write(buffer_, first, end, follow_.labels),
+    return Save(".csv", ScopeCsv::Write(buffer_, first, end, target_.letters),
                 std::to_string(end - first) + " samples");
 }
 

@@ -30,10 +30,13 @@ protected:
         BasicOpSim::TearDown();
     }
 
-    // The Basic Operation window on `slot`'s X axis with the panel open beside it.
+    // The Basic Operation window on `slot`'s X axis with the panel open beside it, on the
+    // window's module as the program hands it on.
     void Run(const std::function<void(D&, P&)>& act, uint32_t slot = 1) {
         BasicOpSim::Run(
             [&](D& d) {
+                panel->SetTarget(
+                    WorkTarget::OfAxes("Basic Operation", d.m_ActiveSlotNo, {1, 0, 0}));
                 ASSERT_TRUE(panel->Open());
                 act(d, *panel);
             },
@@ -189,7 +192,7 @@ TEST_F(MachinePanelTest, ALagIsSetByEnterAndOneOutOfRangeIsRefusedInTheStatusBar
     });
 }
 
-TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsFollowTheWindowsModule) {
+TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsShowTheTargetsModule) {
     Run(
         [&](D&, P& p) {
             EXPECT_EQ(p.Slot(), 3);
@@ -201,6 +204,11 @@ TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsFollowTheWindow
             EXPECT_EQ(Forced(1, 4), 0);
             Robot::Click(p, Row(2, P::kAlarm));
             EXPECT_EQ(Forced(3, 4), 0);
+            // Another module at once; a window naming none leaves the module shown.
+            p.SetTarget(WorkTarget::OfAxes("Axis Configuration", 1, {2, 0, 0}));
+            EXPECT_EQ(p.GetItemText(P::kModuleLabel), "Module in slot 1");
+            p.SetTarget(WorkTarget::OfModule("kv4mx_Pavo", kNoSlot));
+            EXPECT_EQ(p.Slot(), 1);
         },
         3);
     // Opened again beside a window on the same module, the toggles show what is forced.
