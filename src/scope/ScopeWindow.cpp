@@ -1,7 +1,5 @@
 #include "scope/ScopeWindow.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/WholeFileWriter.h"
 #include "scope/ScopeCsv.h"
+#include "scope/ScopeReadout.h"
 #include "scope/XyPath.h"
 
 namespace pavo {
@@ -57,17 +56,6 @@ ScopeTargets SampledAxes(const WorkTarget& target) {
         }
     }
     return sampled;
-}
-
-std::string Fixed(double v, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-// A number as the windows show counters: signed decimal.
-std::string Int(double v) {
-    return Fixed(v, 0);
 }
 
 }  // namespace
@@ -333,25 +321,14 @@ void ScopeWindow::UpdateXy() {
         first = trigger_.StartSeq();
         end = trigger_.EndSeq();
     } else if (!buffer_.Empty()) {
-        const int64_t from = buffer_.Newest().timeUs - int64_t(spanS_) * 1000000;
-        while (first < end && buffer_.BySeq(first).timeUs < from) {
-            ++first;
-        }
+        first = XyPath::FirstSince(buffer_, buffer_.Newest().timeUs - int64_t(spanS_) * 1000000);
     }
-    std::vector<int> axes;
-    for (int i = 0; i < kScopeAxes; ++i) {
-        if (target_.axes[size_t(i)] != 0) {
-            axes.push_back(i);
-        }
-    }
-    std::vector<std::pair<int, int>> pairs;
-    if (axes.size() == 2) {
-        pairs = {{axes[0], axes[1]}};
-    } else if (axes.size() == 3) {
-        pairs = {{axes[0], axes[1]}, {axes[0], axes[2]}, {axes[1], axes[2]}};
+    std::array<bool, kScopeAxes> used{};
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        used[i] = target_.axes[i] != 0;
     }
     std::vector<pf::PlotXyPanel> panels;
-    for (auto [a, b] : pairs) {
+    for (auto [a, b] : XyPath::Planes(used)) {
         const XyPath path = XyPath::Build(buffer_, first, end, a, b);
         pf::PlotXyPanel panel;
         panel.xLabel = target_.letters[size_t(a)];
@@ -436,84 +413,15 @@ void ScopeWindow::Fit() {
 }
 
 void ScopeWindow::UpdateReadout() {
-    std::string text;
-    if (!capture_) {
-        text = "Roll: the last " + std::to_string(spanS_) + " s.\n";
-    } else {
-        switch (trigger_.GetState()) {
-            case CaptureTrigger::State::Armed:
-                text = "Capture: armed, waiting for DRV to rise.\n";
-                break;
-            case CaptureTrigger::State::Recording:
-                text = "Capture: recording the move...\n";
-                break;
-            case CaptureTrigger::State::Tail:
-                text = "Capture: the move is done, recording its tail...\n";
-                break;
-            case CaptureTrigger::State::Captured:
-                text = "Captured (Run waits for the next move).\n";
-                if (trigger_.StartLost(buffer_)) {
-                    text +=
-                        "The move outlasted the sample ring: the traces show its last part, "
-                        "the measurements all of it.\n";
-                }
-                break;
-            case CaptureTrigger::State::Idle:
-                break;
-        }
-    }
+    const CaptureTrigger::State state = trigger_.GetState();
+    std::string text =
+        ScopeReadout::Mode(capture_, spanS_, state,
+                           state == CaptureTrigger::State::Captured && trigger_.StartLost(buffer_));
     if (frozen_) {
-        for (int i = 0; i < kScopeAxes; ++i) {
-            const MoveMeasurements& m = measured_[size_t(i)];
-            if (!m.valid) {
-                continue;
-            }
-            text += "\n" + target_.letters[size_t(i)] + "\n";
-            text += "  duration: " + Fixed(m.durationS, 3) + " s\n";
-            text += "  peak speed: " + Int(m.peakSpeed) + " PPS\n";
-            text += "  peak acceleration: " + Int(m.peakAcceleration) + " PPS/s\n";
-            text += "  peak deceleration: " + Int(m.peakDeceleration) + " PPS/s\n";
-            if (m.hasFinal) {
-                text += "  final command: " + Int(m.finalCommand) + "\n";
-                text += "  final encoder: " + Int(m.finalEncoder) + "\n";
-            }
-            text += "  largest following error: " +
-                    (m.hasFollowingError ? Int(m.largestFollowingError) : "servo off") + "\n";
-            text += "  finish: " + (m.finishReason.empty() ? "-" : m.finishReason) + "\n";
-        }
+        text += ScopeReadout::Measurements(measured_, target_.letters);
     }
-    const auto a = plot_.Cursor(0), b = plot_.Cursor(1);
-    if ((a || b) && !plot_.ShowsXy()) {
-        text += "\nCursors";
-        if (a)
-            text += "  A " + Fixed(*a, 3) + " s";
-        if (b)
-            text += "  B " + Fixed(*b, 3) + " s";
-        if (a && b)
-            text += "  B-A " + Fixed(*b - *a, 3) + " s";
-        text += "\n";
-        const auto ia = a ? traces_.IndexAt(*a) : std::nullopt;
-        const auto ib = b ? traces_.IndexAt(*b) : std::nullopt;
-        const auto& traces = traces_.Traces();
-        for (size_t t = 0; t < traces.size(); ++t) {
-            if (ChannelInfo(traces[t].channel).digital) {
-                continue;
-            }
-            const double va = ia ? traces_.Value(int(t), *ia) : NAN;
-            const double vb = ib ? traces_.Value(int(t), *ib) : NAN;
-            if (std::isnan(va) && std::isnan(vb)) {
-                continue;
-            }
-            text += "  " + target_.letters[size_t(traces[t].axis)] + " " +
-                    std::string(ChannelInfo(traces[t].channel).name) + ":";
-            text += " " + (std::isnan(va) ? std::string("-") : Int(va));
-            if (b) {
-                text += " | " + (std::isnan(vb) ? std::string("-") : Int(vb));
-                if (a && !std::isnan(va) && !std::isnan(vb))
-                    text += " | " + Int(vb - va);
-            }
-            text += "\n";
-        }
+    if (!plot_.ShowsXy()) {
+        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, target_.letters);
     }
     if (GetItemText(IDC_READOUT) != text) {
         SetItemText(IDC_READOUT, text);
