@@ -12,6 +12,7 @@
 #include "ScopeFiles.h"
 #include "platform/DialogTemplate.h"
 #include "platform/testing/FileFaults.h"
+#include "platform/testing/PlotProbe.h"
 #include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
 #include "scope/ScopeCsv.h"
@@ -165,10 +166,11 @@ TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
         pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
         ASSERT_TRUE(scope.Paused());
         pf::Plot& plot = scope.GetPlot();
+        pf::PlotProbe user(plot);
         const double t0 = scope.Buffer().At(10).timeUs / 1e6;
         const double t1 = scope.Buffer().At(60).timeUs / 1e6;
-        plot.UserClick(t0);
-        plot.UserClick(t1);
+        user.Click(t0);
+        user.Click(t1);
         const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
         const int32_t c0 = scope.Buffer().At(10).axes[0].command;
         const int32_t c1 = scope.Buffer().At(60).axes[0].command;
@@ -176,9 +178,9 @@ TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
         EXPECT_THAT(readout, HasSubstr("B-A 0.500 s"));
         EXPECT_THAT(readout, HasSubstr("X command: " + std::to_string(c0) + " | " +
                                        std::to_string(c1) + " | " + std::to_string(c1 - c0)));
-        plot.UserClick(t0 + 0.01);  // the nearer, A, moves
+        user.Click(t0 + 0.01);  // the nearer, A, moves
         EXPECT_DOUBLE_EQ(*plot.Cursor(0), t0 + 0.01);
-        plot.UserClearCursors();
+        user.ClearCursors();
         EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("Cursors")));
     });
 }
