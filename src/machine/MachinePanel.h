@@ -22,15 +22,17 @@ class SimulatedMachine;
 class MachinePanel : public pf::ToolWindow {
 public:
     static constexpr int kTemplate = 180;
-    static constexpr int kModuleLabel = 1801;
-    // Axis a's row: kRow + 10 * a + one of the offsets below.
-    static constexpr int kRow = 1810;
+    enum Id {
+        IDC_MODULE_LABEL = 1801,
+        IDC_ROW = 1810,
+        IDC_DIAL = 1850,
+        IDC_TURN_FIRST = 1851,  // -100, -10, -1, +1, +10, +100
+        IDC_EMERGENCY = 1860,
+        IDC_STOP_ALL = 1861,
+    };
+    // Axis a's row: IDC_ROW + 10 * a + one of these.
     static constexpr int kPosition = 1, kFollowing = 2, kLimitMinus = 3, kNearHome = 4, kHome = 5,
                          kLimitPlus = 6, kAlarm = 7, kInPosition = 8, kLag = 9;
-    static constexpr int kDial = 1850;
-    static constexpr int kTurnFirst = 1851;  // -100, -10, -1, +1, +10, +100
-    static constexpr int kEmergency = 1860;
-    static constexpr int kStopAll = 1861;
     static constexpr uint32_t kTimerId = 1, kTimerMs = 100;
 
     // `driver.Machine()` must not be null.
@@ -62,8 +64,8 @@ private:
     void ReleaseHeld();
     void Turn(int detents);
     void SetLag(int axis);
-    // Shows a failed result in the status bar; true when it succeeded.
-    bool Check(int16_t result, std::string_view operation);
+    // Shows a failed result in the status bar; returns it.
+    int16_t Report(int16_t result, std::string_view operation);
     void SetText(int id, const std::string& text);
 
     MotionDriver& driver_;

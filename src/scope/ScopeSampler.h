@@ -45,7 +45,8 @@ public:
     void ResetFailures();
 
 private:
-    bool Ok(int16_t result, std::string_view read);
+    // Counts `result` when it is a failure; returns it.
+    int16_t Report(int16_t result, std::string_view read);
     // Reads the counters of every target axis into `sample`; the largest command movement
     // seen across the encoders' reads.
     int64_t ReadCounters(ScopeSample& sample);

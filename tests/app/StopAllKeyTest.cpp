@@ -90,7 +90,7 @@ TEST_F(StopAllKeyTest, EveryWindowStopsEveryAxisOfEveryModule) {
                     [&] { pf::Robot::PressFunctionKey(*machine.Panel(), StopAll::kKey); },
                     "Machine panel, key");
                 ExpectEverythingStopsAfter(
-                    [&] { pf::Robot::Click(*machine.Panel(), MachinePanel::kStopAll); },
+                    [&] { pf::Robot::Click(*machine.Panel(), MachinePanel::IDC_STOP_ALL); },
                     "Machine panel, button");
             },
             kReturn);
