@@ -66,14 +66,8 @@ void WithScope(const std::function<void(W&)>& body) {
     int16_t count = 0;
     sim.Driver().kv4mx_scan(&count, 0);
     sim.Driver().kv4mx_open_all();
-    ScopeFollow follow;
-    follow.targets.slot = 1;
-    follow.targets.axes = {1, 0, 0};
-    follow.labels = {"X", "", ""};
-    follow.window = "Host";
-    W scope(
-        sim.Driver(), [follow](pf::Dialog*) { return std::optional<ScopeFollow>(follow); },
-        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    W scope(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    scope.SetTarget(WorkTarget::OfAxes("Host", 1, {1, 0, 0}));
     Host host;
     pf::RunInNextModal([&](pf::Dialog& h) {
         ASSERT_TRUE(scope.Open());
