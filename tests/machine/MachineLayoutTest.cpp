@@ -57,7 +57,7 @@ protected:
                 ADD_FAILURE() << "control " << o.id << " \"" << o.text << "\": " << o.how
                               << (engaged ? " (EMG engaged)" : "");
             }
-            pf::Robot::Click(p, P::kEmergency);
+            pf::Robot::Click(p, P::IDC_EMERGENCY);
         }
     }
 };
