@@ -336,6 +336,23 @@ TEST_F(Faults, ALaggingLoadMeetsItsLimitAfterTheCommandPassedIt) {
     EXPECT_EQ(Cmd(X), Enc(X));
 }
 
+// A path stops on the pulse at which the lagging load of one of its axes meets its switch.
+TEST_F(Faults, APathStopsWhereTheLaggingLoadOfOneAxisMeetsItsLimit) {
+    ASSERT_EQ(0, ctl().kv4mx_sim_set_servo(kS, X, 2000, 10));
+    ServoOn(X | Y);
+    ASSERT_EQ(0, drv().kv4mx_set_cmdcounter(kS, X | Y, 0));
+    ASSERT_EQ(0,
+              drv().kv4mx_t_line2_move(kS, X, Y, 50000, 50000, 100000, 100000, 10000, 10000, 0, 0));
+    ASSERT_GE(RunUntilDone(X), 0);
+    EXPECT_EQ(0x1000, FinishStatus(X));
+    EXPECT_EQ(0x1000, FinishStatus(Y));
+    // X runs at 50000 / sqrt(2) PPS, 2 ms behind: about 71 pulses past the switch.
+    EXPECT_NEAR(5000 + 71, Cmd(X), 3);
+    EXPECT_NEAR(Cmd(X), Cmd(Y), 1);
+    Advance(50);
+    EXPECT_EQ(15000 + Cmd(X), Position(X));
+}
+
 TEST_F(Faults, FaultEntriesCheckTheirArgumentsAndAResetKeepsTheFaults) {
     sim::Controller& c = ctl();
     int32_t value = 0;
