@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SimFixture.h"
-#include "sim/kv4mx_sim.h"
+#include "kv4mx/kv4mx_sim.h"
 
 namespace simtest {
 namespace {
