@@ -79,9 +79,8 @@ KV4MX_API int16_t kv4mx_sim_get_actuated(uint8_t module, uint16_t axis, uint16_t
 #define KV4MX_SIM_FAULT_STALL_ACC 8      /* PPS/s above which it loses pulses; 0 never */
 #define KV4MX_SIM_FAULT_STALL_SHARE 9    /* millionths of the pulses lost, 0..1000000 (500000) */
 #define KV4MX_SIM_FAULT_HOME_JITTER 10   /* home switch acts within +-J pulses, 0..1000000 */
-#define KV4MX_SIM_FAULT_FOLLOWING_ALARM                      \
-    11 /* alarm above this following error (pulses); 0 never \
-        */
+/* The alarm comes on above this following error (pulses); 0 never. */
+#define KV4MX_SIM_FAULT_FOLLOWING_ALARM 11
 
 /* Sets one fault of every axis of the mask, or reads one of one axis. A fault not listed or a
  * value out of its range: -204. Faults belong to the machine: a reset keeps them. */
