@@ -224,8 +224,8 @@ void Launcher::PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " [options]\n"
         << "       " << kProgram << " --check-driver PATH [--check-driver-timeout SECONDS]\n"
         << "       " << kProgram << " config show|export|import|diff ...\n"
-        << "       " << kProgram
-        << " commission PLAN.json [--driver PATH] [--disk DIR] [--json OUT] [--report OUT.html]\n"
+        << "       " << kProgram << " commission PLAN.json [--driver PATH] [--disk DIR]\n"
+        << "                  [--json OUT] [--report OUT.html]\n"
         << "       " << kProgram << " report RESULTS.json -o report.html\n"
         << "Set-up and test utility for kv4mx motion modules.\n\n"
         << "  --driver PATH      driver library exporting the kv4mx entries\n"
@@ -262,7 +262,8 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  config diff A B\n"
         << "                     the configuration file as text; see " << kProgram
         << " config --help\n"
-        << "  commission PLAN.json [--driver PATH] [--disk DIR] [--json OUT] [--report OUT.html]\n"
+        << "  commission PLAN.json [--driver PATH] [--disk DIR] [--json OUT]\n"
+        << "             [--report OUT.html]\n"
         << "                     run a plan's test sequences (reversing, speed and\n"
         << "                     acceleration ladders, home repeatability, backlash) with no\n"
         << "                     window; exit 0 all passed, 1 one failed, 2 a bad plan\n"

@@ -218,6 +218,20 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
     }
     const std::optional<MachineProfile> profile = MachineProfile::Load();
 
+    // Everything the report states is gathered before anything is sent: a bad as-delivered
+    // file ends the run with the modules untouched.
+    ResultsDocument::Facts facts;
+    facts.programVersion = context.programVersion;
+    facts.driverPath = driverPath;
+    facts.driver = DriverFacts(driverPath);
+    facts.modules = modules;
+    facts.date = ResultsDocument::UtcNow();
+    facts.technician = plan.technician;
+    facts.remarks = plan.remarks;
+    facts.configuration =
+        ConfigurationFacts(config, config.document && plan.applyConfiguration, plan.asDelivered);
+    facts.profile = profile ? Json::parse(profile->ToJson()) : Json(nullptr);
+
     // Each axis the plan uses: its settings sent as the program's start sends them, its
     // servo switched on when the plan says so, and what bounds it.
     std::map<std::pair<uint8_t, uint16_t>, AxisBounds> bounds;
@@ -258,18 +272,6 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
     clock.waitUntilUs = [start](int64_t us) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(us));
     };
-    ResultsDocument::Facts facts;
-    facts.programVersion = context.programVersion;
-    facts.driverPath = driverPath;
-    facts.driver = DriverFacts(driverPath);
-    facts.modules = modules;
-    facts.date = ResultsDocument::UtcNow();
-    facts.technician = plan.technician;
-    facts.remarks = plan.remarks;
-    facts.configuration =
-        ConfigurationFacts(config, config.document && plan.applyConfiguration, plan.asDelivered);
-    facts.profile = profile ? Json::parse(profile->ToJson()) : Json(nullptr);
-
     std::vector<SequenceResult> results;
     {
         StopOnSignal signals;
@@ -354,26 +356,27 @@ int CommissionCommand::Report(const std::vector<std::string>& args, std::ostream
 }
 
 void CommissionCommand::PrintUsage(std::ostream& out) {
-    out << "Usage: " << kProgram
-        << " commission PLAN.json [--driver PATH] [--disk DIR] [--json OUT] [--report OUT.html]\n"
+    out << "Usage: " << kProgram << " commission PLAN.json [--driver PATH] [--disk DIR]\n"
+        << "                  [--json OUT] [--report OUT.html]\n"
         << "       " << kProgram << " report RESULTS.json -o report.html\n\n"
         << "commission runs the test sequences of a plan with no window: reversing A <-> B,\n"
         << "speed and acceleration ladders, home-switch repeatability and backlash by the\n"
         << "home switch. Before the sequences it sends the configuration file's settings to\n"
         << "the axes the plan uses (\"apply_configuration\": false leaves them) and, with\n"
         << "\"servo_on\": true, switches their servos on. A sequence that would leave the soft\n"
-        << "limits or the machine profile's travel is refused before anything moves; one that\n"
-        << "meets a limit, an alarm or EMG stops its axis and fails. Ctrl+C stops the running\n"
-        << "sequence and its axis. One progress line per sequence goes to standard error.\n\n"
+        << "limits or the machine profile's travel is refused before anything moves; one\n"
+        << "that meets a limit, an alarm or EMG stops its axis and fails. Ctrl+C stops the\n"
+        << "running sequence and its axis. One progress line per sequence goes to standard\n"
+        << "error.\n\n"
         << "  --driver PATH      the driver library (default: the simulated modules)\n"
-        << "  --disk DIR         the controller's disk: the configuration file and the machine\n"
-        << "                     profile " << MachineProfile::kDefaultPath << "\n"
+        << "  --disk DIR         the controller's disk: the configuration file and the\n"
+        << "                     machine profile " << MachineProfile::kDefaultPath << "\n"
         << "  --json OUT         the results, every measurement and the worst cycles\n"
         << "  --report OUT.html  the report: one self-contained HTML page\n\n"
         << "report renders the report of a results file again.\n\n"
-        << "Exit status: 0 every sequence passed, 1 one did not (or the run was stopped), 2 a\n"
-        << "bad plan or results file (one line naming the place), bad arguments, a driver or\n"
-        << "disk that cannot be used, or output that could not be written.\n";
+        << "Exit status: 0 every sequence passed, 1 one did not (or the run was stopped),\n"
+        << "2 a bad plan or results file (one line naming the place), bad arguments, a\n"
+        << "driver or disk that cannot be used, or output that could not be written.\n";
 }
 
 }  // namespace pavo

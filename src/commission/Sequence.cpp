@@ -448,7 +448,10 @@ bool Sequence::Issue(int16_t result, const char* call, int64_t nowUs) {
 std::string Sequence::Fault(const ScopeSample& s, bool& alarm) const {
     const AxisReading& r = s.axes[0];
     alarm = false;
-    if (r.Has(scope_read::Inputs)) {
+    const uint16_t faults =
+        KV4MX_DI_EMERGENCY | KV4MX_DI_LIMIT_PLUS | KV4MX_DI_LIMIT_MINUS | KV4MX_DI_ALARM;
+    if (r.Has(scope_read::Inputs) && (r.inputs & faults) != 0) {
+        // Worded only when there is something to say: a poll is cheap while all is well.
         const std::string at = " at " + Pulses(r.command) + " (command)";
         if (r.inputs & KV4MX_DI_EMERGENCY)
             return "EMG (the emergency stop) is active" + at;
@@ -456,10 +459,8 @@ std::string Sequence::Fault(const ScopeSample& s, bool& alarm) const {
             return "LIMIT+ is active" + at;
         if (r.inputs & KV4MX_DI_LIMIT_MINUS)
             return "LIMIT- is active" + at;
-        if (r.inputs & KV4MX_DI_ALARM) {
-            alarm = true;
-            return "ALM (the servo amplifier's alarm) is active" + at;
-        }
+        alarm = true;
+        return "ALM (the servo amplifier's alarm) is active" + at;
     }
     if (r.Has(scope_read::Servo) && !r.servoOn)
         return "the servo went off";

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commission/CommissionCommand.h"
+#include "commission/CommissionFiles.h"
 #include "commission/ResultsDocument.h"
 #include "commission/Sha256.h"
 #include "core/ConfigFile.h"
@@ -18,13 +19,6 @@ namespace pavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A controller disk with the machine's travel for slot 1 X, and plans beside it.
 class CommissionCommandTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commission/FaultCases.h"
+#include "commission/CommissionFiles.h"
 
 #include "commission/CommissionPlan.h"
 #include "commission/MachineProfile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commission/FaultCases.h"
+#include "commission/CommissionFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,13 +14,6 @@
 
 namespace pavo {
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 AxisProfile Table() {
     AxisProfile p;
