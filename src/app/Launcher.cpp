@@ -14,6 +14,7 @@
 #include "app/ToolkitOptions.h"
 #include "cli/ConfigCommand.h"
 #include "cli/DriverCheck.h"
+#include "commission/CommissionCommand.h"
 #include "core/ErrorText.h"
 #include "core/PavoApp.h"
 #include "driver/LibraryDriver.h"
@@ -224,6 +225,9 @@ void Launcher::PrintUsage(std::ostream& out) {
     out << "Usage: " << kProgram << " [options]\n"
         << "       " << kProgram << " --check-driver PATH [--check-driver-timeout SECONDS]\n"
         << "       " << kProgram << " config show|export|import|diff ...\n"
+        << "       " << kProgram << " commission PLAN.json [--driver PATH] [--disk DIR]\n"
+        << "                  [--json OUT] [--report OUT.html]\n"
+        << "       " << kProgram << " report RESULTS.json -o report.html\n"
         << "Set-up and test utility for kv4mx motion modules.\n\n"
         << "  --driver PATH      driver library exporting the kv4mx entries\n"
         << "                     (default: the simulated modules, " << kSimLibrary << ")\n"
@@ -254,11 +258,19 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "Keys in every window: F12 stops every axis of every module (also the Motion\n"
         << "Scope's and the Machine panel's \"Stop all (F12)\"); F9 the Motion Scope,\n"
         << "F10 the Machine panel.\n\n"
-        << "Sub-commands (no display, no driver):\n"
+        << "Sub-commands (no display; config and report need no driver):\n"
         << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
         << "  config diff A B\n"
         << "                     the configuration file as text; see " << kProgram
-        << " config --help\n";
+        << " config --help\n"
+        << "  commission PLAN.json [--driver PATH] [--disk DIR] [--json OUT]\n"
+        << "             [--report OUT.html]\n"
+        << "                     run a plan's test sequences (reversing, speed and\n"
+        << "                     acceleration ladders, home repeatability, backlash) with no\n"
+        << "                     window; exit 0 all passed, 1 one failed, 2 a bad plan\n"
+        << "  report RESULTS.json -o report.html\n"
+        << "                     the commissioning report of a results file, again; see\n"
+        << "                     " << kProgram << " commission --help\n";
 }
 
 std::string Launcher::DefaultDriverPath() {
@@ -372,6 +384,11 @@ int Launcher::Main(int argc, char** argv) {
     // Sub-commands work on files only: they run before anything of the windows is prepared.
     if (!args.empty() && args[0] == "config")
         return ConfigCommand::Run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "commission")
+        return CommissionCommand::Run({args.begin() + 1, args.end()},
+                                      {DefaultDriverPath(), PAVO_VERSION}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "report")
+        return CommissionCommand::Report({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::string error;
     const auto options = Parse(args, error);
     if (!options) {

@@ -9,6 +9,7 @@
 
 #include "cli/ConfigError.h"
 #include "cli/ConfigFields.h"
+#include "cli/JsonText.h"
 #include "core/AxisNames.h"
 
 namespace pavo {
@@ -85,34 +86,8 @@ int64_t Integer(const Json& value, int64_t min, int64_t max, std::string_view na
     return value.get<int64_t>();
 }
 
-// Parses `text`, refusing a key given twice in one object: which of the two was meant
-// cannot be known, and keeping either would quietly lose the other.
 Json Parse(std::string_view text, std::string_view name) {
-    std::vector<std::set<std::string>> keys;
-    const Json::parser_callback_t refuseRepeats = [&](int, Json::parse_event_t event,
-                                                      Json& parsed) {
-        if (event == Json::parse_event_t::object_start)
-            keys.emplace_back();
-        if (event == Json::parse_event_t::object_end && !keys.empty())
-            keys.pop_back();
-        if (event == Json::parse_event_t::key && !keys.empty()) {
-            const std::string key = parsed.get<std::string>();
-            if (!keys.back().insert(key).second)
-                Fail(name, "the key " + Quoted(key) + " is given twice in one object");
-        }
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), refuseRepeats);
-    } catch (const Json::exception& e) {
-        // Every error of the reader, a number too large for a double among them. The library's text
-        // after its "[json.exception...] " tag names line and column.
-        std::string what = e.what();
-        const auto tag = what.find("] ");
-        if (tag != std::string::npos)
-            what = what.substr(tag + 2);
-        Fail(name, "not valid JSON: " + what);
-    }
+    return JsonText::Parse(text, name);
 }
 
 // What ends each refusal of a file that the program would load but never writes.
