@@ -37,13 +37,59 @@ std::string TickLabel(double value, double step) {
     return text;
 }
 
-void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
-                   std::vector<PlotColumn>& out) {
-    out.clear();
+void PlotSpan::Add(double v) {
+    if (std::isnan(v)) {
+        gapFirst = gapFirst || !any;
+        gapLast = true;
+        return;
+    }
+    if (!any) {
+        any = true;
+        min = max = first = v;
+    } else {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+    last = v;
+    gapLast = false;
+}
+
+void PlotSpan::Append(const PlotSpan& next) {
+    if (!next.any) {
+        if (next.gapFirst) {
+            gapFirst = gapFirst || !any;
+            gapLast = true;
+        }
+        return;
+    }
+    if (!any) {
+        const bool gap = gapFirst;
+        *this = next;
+        gapFirst = gapFirst || gap;
+        return;
+    }
+    min = std::min(min, next.min);
+    max = std::max(max, next.max);
+    last = next.last;
+    gapLast = next.gapLast;
+}
+
+PlotSpan PlotData::Span(int trace, size_t begin, size_t end) const {
+    PlotSpan span;
+    for (size_t i = begin; i < end; ++i) {
+        span.Add(Value(trace, i));
+    }
+    return span;
+}
+
+void SplitColumns(const PlotData& data, double t0, double t1, int width, PlotColumnSplit& out) {
+    out.x.clear();
+    out.begin.clear();
     if (width <= 0 || !(t1 > t0)) {
         return;
     }
     const size_t n = data.Count();
+    // The first sample at or after t0.
     size_t lo = 0, hi = n;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
@@ -54,28 +100,92 @@ void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int wi
         }
     }
     const double scale = width / (t1 - t0);
-    bool gap = false;
-    for (size_t i = lo; i < n; ++i) {
+    // The column of a sample in view, -1 past the view. Never decreasing with i, as the times.
+    const auto column = [&](size_t i) {
         const double t = data.Time(i);
-        if (t >= t1) {
-            break;
+        return t < t1 ? std::min(width - 1, static_cast<int>((t - t0) * scale)) : -1;
+    };
+    size_t i = lo;
+    int x = i < n ? column(i) : -1;
+    while (x >= 0) {
+        // The end of column x: gallop ahead from i, then halve the last step.
+        size_t inside = i, step = 1;
+        size_t beyond = n;
+        int next = -1;
+        while (inside + step < n) {
+            const int c = column(inside + step);
+            if (c != x) {
+                beyond = inside + step;
+                next = c;
+                break;
+            }
+            inside += step;
+            step *= 2;
         }
-        const double v = data.Value(trace, i);
-        if (std::isnan(v)) {
-            gap = true;
-            continue;
+        while (beyond - inside > 1) {
+            const size_t mid = inside + (beyond - inside) / 2;
+            const int c = column(mid);
+            if (c == x) {
+                inside = mid;
+            } else {
+                beyond = mid;
+                next = c;
+            }
         }
-        const int x = std::min(width - 1, static_cast<int>((t - t0) * scale));
-        if (out.empty() || out.back().x != x) {
-            out.push_back({x, v, v, v, v, gap && !out.empty()});
-        } else {
-            PlotColumn& c = out.back();
-            c.min = std::min(c.min, v);
-            c.max = std::max(c.max, v);
-            c.last = v;
-        }
-        gap = false;
+        out.x.push_back(x);
+        out.begin.push_back(i);
+        i = beyond;
+        x = next;
     }
+    if (!out.x.empty()) {
+        out.begin.push_back(i);
+    }
+}
+
+namespace {
+
+// Column `x` of a trace from its samples' span; `gap` carries a gap from column to column.
+void TakeColumn(const PlotSpan& s, int x, bool& gap, std::vector<PlotColumn>& out) {
+    if (!s.any) {
+        gap = gap || s.gapFirst;
+        return;
+    }
+    out.push_back({x, s.min, s.max, s.first, s.last, (gap || s.gapFirst) && !out.empty()});
+    gap = s.gapLast;  // a sample without a value after the last one with a value
+}
+
+}  // namespace
+
+void DecimateTrace(const PlotData& data, int trace, const PlotColumnSplit& split,
+                   std::vector<PlotColumn>& out) {
+    out.clear();
+    bool gap = false;
+    for (size_t k = 0; k < split.x.size(); ++k) {
+        TakeColumn(data.Span(trace, split.begin[k], split.begin[k + 1]), split.x[k], gap, out);
+    }
+}
+
+void DecimateTraces(const PlotData& data, const PlotColumnSplit& split,
+                    std::vector<std::vector<PlotColumn>>& out) {
+    std::vector<bool> gaps(out.size(), false);
+    for (auto& columns : out) {
+        columns.clear();
+    }
+    for (size_t k = 0; k < split.x.size(); ++k) {
+        for (size_t trace = 0; trace < out.size(); ++trace) {
+            bool gap = gaps[trace];
+            TakeColumn(data.Span(int(trace), split.begin[k], split.begin[k + 1]), split.x[k], gap,
+                       out[trace]);
+            gaps[trace] = gap;
+        }
+    }
+}
+
+void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
+                   std::vector<PlotColumn>& out) {
+    PlotColumnSplit split;
+    SplitColumns(data, t0, t1, width, split);
+    DecimateTrace(data, trace, split, out);
 }
 
 Plot::Plot() = default;

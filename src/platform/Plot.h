@@ -14,6 +14,20 @@ namespace pf {
 class Dialog;
 class PlotWidget;  // the Qt side
 
+// A stretch of samples of one trace in brief: the extremes of the samples with a value and the
+// first and last of them, and whether a sample without a value lies before the first (or, when
+// none has one, anywhere) or after the last.
+struct PlotSpan {
+    bool any = false;  // a sample with a value
+    double min = 0, max = 0, first = 0, last = 0;
+    bool gapFirst = false, gapLast = false;
+
+    // Takes in the next sample, NaN for one without a value.
+    void Add(double v);
+    // Takes in the stretch that follows this one.
+    void Append(const PlotSpan& next);
+};
+
 // What a plot draws: samples in time order, each with a value per trace. Read while drawing,
 // so it must stay as it is until the next Refresh.
 class PlotData {
@@ -24,6 +38,9 @@ public:
     virtual double Time(size_t i) const = 0;
     // NaN where the trace has no value (a gap in the line).
     virtual double Value(int trace, size_t i) const = 0;
+    // Samples [begin, end) of `trace` in brief. Read sample by sample here; data that keeps a
+    // summary as its samples arrive answers without reading every one.
+    virtual PlotSpan Span(int trace, size_t begin, size_t end) const;
 };
 
 // A band of the plot with its own value axis. Digital rows give each of their traces a lane of
@@ -52,8 +69,25 @@ struct PlotColumn {
     bool gapBefore = false;
 };
 
-// Reduces a trace to at most one column per pixel over [t0, t1) drawn `width` pixels wide: the
-// work done per redraw grows with the samples in view only through one pass without drawing.
+// The samples of [t0, t1) drawn `width` pixels wide, grouped by the column of pixels they fall
+// in, the same for every trace: column x[k] holds samples [begin[k], begin[k + 1]). Columns
+// without a sample are left out. Found by searching the times, so the cost grows with the
+// columns, and only with the logarithm of the samples in each.
+struct PlotColumnSplit {
+    std::vector<int> x;
+    std::vector<size_t> begin;  // one more than x; empty when no sample is in view
+};
+void SplitColumns(const PlotData& data, double t0, double t1, int width, PlotColumnSplit& out);
+
+// Reduces a trace to at most one column per pixel, each from its samples' Span: a redraw costs
+// what the columns cost, however many samples each holds.
+void DecimateTrace(const PlotData& data, int trace, const PlotColumnSplit& split,
+                   std::vector<PlotColumn>& out);
+// The same for traces 0 to out.size() - 1 at once, column by column, so each column's samples
+// are read while they are at hand.
+void DecimateTraces(const PlotData& data, const PlotColumnSplit& split,
+                    std::vector<std::vector<PlotColumn>>& out);
+// One trace over [t0, t1) drawn `width` pixels wide: SplitColumns, then DecimateTrace.
 void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
                    std::vector<PlotColumn>& out);
 

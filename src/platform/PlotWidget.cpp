@@ -114,16 +114,17 @@ void PlotWidget::PaintRows(QPainter& p) {
 }
 
 void PlotWidget::DecimateTraces(int width, double t0, double t1) {
-    const auto& traces = owner_->Traces();
     const PlotData* data = owner_->Data();
-    columns_.resize(traces.size());
-    for (size_t i = 0; i < traces.size(); ++i) {
-        if (data != nullptr) {
-            DecimateTrace(*data, int(i), t0, t1, width, columns_[i]);
-        } else {
-            columns_[i].clear();
+    columns_.resize(owner_->Traces().size());
+    if (data == nullptr) {
+        for (auto& columns : columns_) {
+            columns.clear();
         }
+        return;
     }
+    PlotColumnSplit split;  // the same for every trace
+    SplitColumns(*data, t0, t1, width, split);
+    pf::DecimateTraces(*data, split, columns_);
 }
 
 std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {

@@ -35,6 +35,15 @@ double ScopeTraces::Value(int trace, size_t i) const {
     return v ? *v : NAN;
 }
 
+pf::PlotSpan ScopeTraces::Span(int trace, size_t begin, size_t end) const {
+    if (trace < 0 || size_t(trace) >= traces_.size() || begin >= end) {
+        return {};
+    }
+    const Trace& t = traces_[size_t(trace)];
+    const uint64_t first = FirstSeq();
+    return buffer_.Span(t.axis, t.channel, first + begin, std::min(first + end, EndSeq()));
+}
+
 std::optional<size_t> ScopeTraces::IndexAt(double t) const {
     size_t lo = 0, hi = Count();
     while (lo < hi) {

@@ -29,6 +29,8 @@ public:
     size_t Count() const override;
     double Time(size_t i) const override;
     double Value(int trace, size_t i) const override;
+    // From the buffer's summary.
+    pf::PlotSpan Span(int trace, size_t begin, size_t end) const override;
 
     // The last sample at or before `t` seconds, counted from FirstSeq; nothing before the first.
     std::optional<size_t> IndexAt(double t) const;
