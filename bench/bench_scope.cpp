@@ -8,6 +8,7 @@
 #include "basic/BasicOpDialog.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Plot.h"
+#include "platform/testing/PlotProbe.h"
 #include "scope/ScopeBuffer.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeWindow.h"
@@ -77,8 +78,9 @@ void BM_ScopeRedraw4x60000(benchmark::State& state) {
                         {"DRV", {200, 40, 40}, 2, false}});
         plot.SetData(&data);
         plot.Fit();
+        pf::PlotProbe probe(plot);
         for (auto _ : state) {
-            plot.DrawOffscreen();
+            probe.DrawOffscreen();
         }
         d.EndDialog(pf::IDCANCEL);
     });
@@ -95,16 +97,9 @@ void BM_ScopeBesideBasicOpStatusTick(benchmark::State& state) {
     p.accel = 125;
 
     pavo::BasicOpDialog dlg(kSlot, 1);
-    pavo::ScopeWindow scope(
-        controller.Driver(),
-        [&](pf::Dialog*) {
-            pavo::ScopeFollow f;
-            f.targets.slot = kSlot;
-            f.targets.axes = {1, 0, 0};
-            f.labels = {"X", "", ""};
-            return std::optional<pavo::ScopeFollow>(f);
-        },
-        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    pavo::ScopeWindow scope(controller.Driver(),
+                            [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    scope.SetTarget(pavo::WorkTarget::OfAxes("Basic Operation", kSlot, {1, 0, 0}));
     int64_t samples = 0;
     pf::RunInNextModal([&](pf::Dialog&) {
         dlg.SendClick(pavo::BasicOpDialog::kButtonForward);

@@ -35,6 +35,13 @@ void CheckModules(const sim::SimConfig& c) {
             Check(a.limitMinus < a.limitPlus, "limits ordered");
             Check(a.nearHomeLow <= a.nearHomeHigh && a.homeLow <= a.homeHigh, "regions ordered");
             Check(a.indexEvery >= 1, "index spacing");
+            const sim::AxisFaults& f = a.faults;
+            Check(f.encoderRatioPpm >= 1 && f.encoderRatioPpm <= 100000000, "gearing");
+            Check((f.stuckActive & f.stuckInactive) == 0 &&
+                      ((f.stuckActive | f.stuckInactive) & ~0x01FE) == 0,
+                  "stuck inputs");
+            Check(f.backlash >= 0 && f.homeJitter >= 0 && f.alarmFollowingError >= 0, "faults");
+            Check(f.stallSharePpm >= 0 && f.stallSharePpm <= 1000000, "stall share");
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/ActiveTarget.h"
 #include "app/AppModeWindows.h"
 #include "app/AppScope.h"
 #include "app/ConsolePrompts.h"
@@ -64,18 +65,19 @@ std::unique_ptr<LibraryDriver> OpenDriver(const std::string& path, std::ostream&
     return driver;
 }
 
-// Opens the scope beside `mode`, captures an S-curve move of the axis it follows and lets the
-// picture settle; false when there was nothing to follow or the move never came to an end.
+// Opens the scope beside `mode`, captures an S-curve move of its target axis and lets the
+// picture settle; false when there was no axis to move or the move never came to an end.
 bool SaveScopeShot(AppScope& scope, pf::Dialog& mode, MotionDriver& driver) {
-    const auto follow = AppScope::Follow(&mode);
-    if (!follow || !follow->targets.Any() || !scope.Window().Open()) {
+    const WorkTarget target = ActiveTarget::Of(&mode);
+    if (!target.AnyAxis() || !scope.Window().Open()) {
         return false;
     }
     ScopeWindow& window = scope.Window();
     window.SetCapture(true);
     pf::ProcessEventsFor(300);
-    const ScopeTargets& t = follow->targets;
-    if (driver.kv4mx_s_move(t.slot, t.axes[0], 1000, 40000, 400000, 400000, 40000, 0) != 0) {
+    if (driver.kv4mx_s_move(static_cast<uint8_t>(target.slot),
+                            static_cast<uint16_t>(target.axes[0]), 1000, 40000, 400000, 400000,
+                            40000, 0) != 0) {
         return false;
     }
     for (int waited = 0; waited < 8000 && !window.Frozen(); waited += 100) {
@@ -88,8 +90,7 @@ bool SaveScopeShot(AppScope& scope, pf::Dialog& mode, MotionDriver& driver) {
 // Opens the scope beside `mode` without moving anything: it samples what the axes do (over a
 // driver that may have motors behind it, a picture must not start a move).
 bool SaveScopeShotStill(AppScope& scope, pf::Dialog& mode) {
-    const auto follow = AppScope::Follow(&mode);
-    if (!follow || !follow->targets.Any() || !scope.Window().Open()) {
+    if (!ActiveTarget::Of(&mode).AnyAxis() || !scope.Window().Open()) {
         return false;
     }
     pf::ProcessEventsFor(450);
@@ -322,8 +323,9 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
     ConsolePrompts prompts(err);  // nobody is there to close a message box
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
-    AppScope scope(*driver, false);
-    MachineAccess machine(*driver);
+    ActiveTarget target;
+    AppScope scope(*driver, target, false);
+    MachineAccess machine(*driver, target);
     pf::RunInNextModal([&](pf::Dialog& start) {
         pf::ProcessEvents();
         save(start, kStartShot);
@@ -431,8 +433,9 @@ int Launcher::Main(int argc, char** argv) {
     KeptPlaces places(std::cerr);
     AppModeWindows windows;
     PavoApp app(*driver, &windows);
-    AppScope scope(*driver, options->scope);
-    MachineAccess machine(*driver);
+    ActiveTarget target;
+    AppScope scope(*driver, target, options->scope);
+    MachineAccess machine(*driver, target);
     StopAllKey stopAll(std::cerr);
     if (options->machine) {
         if (machine.Panel() == nullptr) {

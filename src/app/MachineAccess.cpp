@@ -1,5 +1,6 @@
 #include "app/MachineAccess.h"
 
+#include "app/ActiveTarget.h"
 #include "driver/MotionDriver.h"
 #include "machine/MachinePanel.h"
 #include "platform/DialogStack.h"
@@ -7,16 +8,23 @@
 
 namespace pavo {
 
-MachineAccess::MachineAccess(MotionDriver& driver) : driver_(driver) {
+MachineAccess::MachineAccess(MotionDriver& driver, ActiveTarget& target)
+    : driver_(driver), target_(target) {
     if (driver.Machine() == nullptr) {
         return;
     }
+    listening_ = target_.Listen([this](const WorkTarget& t) {
+        if (panel_ != nullptr) {
+            panel_->SetTarget(t);
+        }
+    });
     pf::FunctionKeys::SetHandler(kKey, [this](pf::Dialog&) { Panel()->Open(); });
 }
 
 MachinePanel* MachineAccess::Panel() {
     if (panel_ == nullptr && driver_.Machine() != nullptr) {
         panel_ = std::make_unique<MachinePanel>(driver_);
+        panel_->SetTarget(target_.Current());
     }
     return panel_.get();
 }
@@ -27,6 +35,7 @@ MachineAccess::~MachineAccess() {
     }
     if (driver_.Machine() != nullptr) {
         pf::FunctionKeys::SetHandler(kKey, nullptr);
+        target_.Unlisten(listening_);
     }
     if (panel_ != nullptr) {
         panel_->Close();

@@ -5,15 +5,16 @@
 
 namespace pavo {
 
+class ActiveTarget;
 class MotionDriver;
 class MachinePanel;
 
 // How the user reaches the Machine panel: F10 in any window, or opened with the start window
 // (--machine). Only a driver with a simulated machine has one; with any other, F10 does
-// nothing. The handler goes with this object.
+// nothing. The handler goes with this object. The panel shows the module `target` names.
 class MachineAccess {
 public:
-    explicit MachineAccess(MotionDriver& driver);
+    MachineAccess(MotionDriver& driver, ActiveTarget& target);
     ~MachineAccess();
     MachineAccess(const MachineAccess&) = delete;
     MachineAccess& operator=(const MachineAccess&) = delete;
@@ -28,7 +29,9 @@ public:
 
 private:
     MotionDriver& driver_;
+    ActiveTarget& target_;
     std::unique_ptr<MachinePanel> panel_;
+    uint64_t listening_ = 0;
     uint64_t watch_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/IntegerText.h"
 #include "core/MainDialog.h"
+#include "core/SelectionNotice.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
 
@@ -139,8 +140,11 @@ void BasicOpDialog::OnTreeSelChanged(int id) {
         return;
     uint32_t previousSlot = m_ActiveSlotNo;
     uint32_t previousAxis = m_ActiveAxis;
-    if (!m_Tree.OnSelectionChanged(m_ActiveSlotNo, m_ActiveAxis, previousSlot, previousAxis))
+    // Refused or not, the selection may be another one (the first has nothing to store).
+    if (!m_Tree.OnSelectionChanged(m_ActiveSlotNo, m_ActiveAxis, previousSlot, previousAxis)) {
+        SelectionNotice::Tell(*this);
         return;
+    }
     MainDialog* main = Main();
     if (hasAxis_ && main != nullptr)
         main->StoreMotionParams(previousSlot, previousAxis, m_Params);
@@ -148,6 +152,7 @@ void BasicOpDialog::OnTreeSelChanged(int id) {
     ClearStatusPanes();
     CheckStillMoving();
     ApplyEnableRules();
+    SelectionNotice::Tell(*this);
 }
 
 void BasicOpDialog::OnDestroy() {

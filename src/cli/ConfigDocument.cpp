@@ -9,6 +9,7 @@
 
 #include "cli/ConfigError.h"
 #include "cli/ConfigFields.h"
+#include "core/AxisNames.h"
 
 namespace pavo {
 namespace {
@@ -17,6 +18,11 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormatName = "kv4mx-pavo configuration";
 constexpr int kFormatVersion = 1;
+
+// An axis's key in the document: its letter ("X").
+std::string AxisKey(std::size_t axis) {
+    return std::string(1, AxisNames::Letter(static_cast<int>(axis)));
+}
 
 [[noreturn]] void Fail(std::string_view name, const std::string& what) {
     throw ConfigError(std::string(name) + ": " + what);
@@ -138,7 +144,7 @@ AxisSettings AsWritten(AxisSettings s) {
 }  // namespace
 
 std::string ConfigDocument::Place(std::size_t slot, std::size_t axis) {
-    return "slot " + std::to_string(slot) + " AXIS-" + kAxisNames[axis];
+    return "slot " + std::to_string(slot) + " " + AxisNames::TreeLabel(static_cast<int>(axis));
 }
 
 ConfigDocument ConfigDocument::FromImage(const uint8_t* data, std::size_t size,
@@ -239,7 +245,7 @@ std::string ConfigDocument::ToJson() const {
             Json fields = Json::object();
             for (const auto& f : ConfigFields::All())
                 fields[f.key] = f.get(slots[slot].axes[axis]);
-            axes[kAxisNames[axis]] = std::move(fields);
+            axes[AxisKey(axis)] = std::move(fields);
         }
         list.push_back(Json{{"slot", slot}, {"axes", std::move(axes)}});
     }
@@ -262,7 +268,9 @@ ConfigDocument ConfigDocument::FromJson(std::string_view text, std::string_view 
     std::vector<std::string> fieldKeys;
     for (const auto& f : ConfigFields::All())
         fieldKeys.emplace_back(f.key);
-    const std::vector<std::string> axisKeys(std::begin(kAxisNames), std::end(kAxisNames));
+    std::vector<std::string> axisKeys;
+    for (std::size_t axis = 0; axis < 4; ++axis)
+        axisKeys.push_back(AxisKey(axis));
 
     ConfigDocument result;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -280,7 +288,7 @@ ConfigDocument ConfigDocument::FromJson(std::string_view text, std::string_view 
         CheckKeys(axes, axisKeys, name, slotPlace + " axes");
         for (std::size_t axis = 0; axis < 4; ++axis) {
             const std::string place = Place(slot, axis);
-            const Json& fields = Object(axes.at(kAxisNames[axis]), name, place);
+            const Json& fields = Object(axes.at(AxisKey(axis)), name, place);
             CheckKeys(fields, fieldKeys, name, place);
             for (const auto& f : ConfigFields::All())
                 f.set(s.axes[axis],

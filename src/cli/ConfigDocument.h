@@ -27,8 +27,6 @@ public:
     // ("bytes beyond 928 ignored (the file has 929)").
     std::vector<std::string> notes;
 
-    static constexpr const char* kAxisNames[4] = {"X", "Y", "Z", "U"};
-
     enum class Reading {
         // Only a file as the program writes it, so that it comes back byte for byte.
         Exact,

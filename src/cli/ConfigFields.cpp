@@ -152,12 +152,4 @@ std::optional<int64_t> ConfigFields::AsLoaded(const Field& field, const AxisSett
     return field.kind == Kind::Filters ? value & kBoxedFilterBits : value;
 }
 
-bool ConfigFields::Same(const AxisSettings& a, const AxisSettings& b) {
-    for (const Field& f : kFields) {
-        if (f.get(a) != f.get(b))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace pavo

@@ -44,9 +44,6 @@ public:
     // What a load takes of `field` from a block holding `s`: nothing of the soft-limit values
     // while soft limits are off, and of the filter mask only the bits that have a box.
     static std::optional<int64_t> AsLoaded(const Field& field, const AxisSettings& s);
-
-    // True when every field of `a` and `b` holds the same value.
-    static bool Same(const AxisSettings& a, const AxisSettings& b);
 };
 
 }  // namespace pavo

@@ -11,6 +11,7 @@
 #include "cli/CallWatch.h"
 #include "cli/ChildCheck.h"
 #include "cli/OutputCheck.h"
+#include "core/AxisNames.h"
 #include "core/CardRecord.h"
 #include "core/ErrorText.h"
 #include "driver/LibraryDriver.h"
@@ -18,7 +19,6 @@
 namespace pavo {
 namespace {
 
-constexpr char kAxisLetters[] = "XYZU";
 // The count kv4mx_scan answers when there is no module.
 constexpr int kNoModule = -316;
 // What the child's body returns for a library that cannot be used at all.
@@ -92,7 +92,7 @@ std::string Flag(unsigned value, const char* zero, const char* one, const char* 
 void CheckAxis(MotionDriver& driver, Conversation& talk, std::ostream& out, uint8_t slot,
                int axis) {
     const uint16_t mask = kAxisMaskTable[axis];
-    const std::string axisName = std::string("AXIS-") + kAxisLetters[axis];
+    const std::string axisName = AxisNames::TreeLabel(axis);
     const std::string where = "slot " + std::to_string(slot) + ", " + axisName;
     // What answered, the ranges first, then the readings.
     std::vector<std::string> ranges, readings;

@@ -9,6 +9,7 @@
 
 #include "core/IntegerText.h"
 #include "core/MainDialog.h"
+#include "core/SelectionNotice.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
 
@@ -260,12 +261,15 @@ void ConfigDialog::OnTreeSelChanged(int id) {
         return;
     uint32_t previousSlot = kNoSlot;
     uint32_t previousAxis = kNoAxis;
+    // Refused or not, the selection may be another one (the first has nothing to store).
     if (!tree_.OnSelectionChanged(m_ActiveSlotNo, m_ActiveAxis, previousSlot, previousAxis)) {
+        SelectionNotice::Tell(*this);
         return;
     }
     StoreWorkingCopy(previousSlot, previousAxis);
     LoadWorkingCopy();
     ShowWorkingCopy();
+    SelectionNotice::Tell(*this);
 }
 
 void ConfigDialog::OnComboSelChange(int id) {

@@ -2,6 +2,7 @@
 
 #include "core/ConfigFile.h"
 #include "core/ModeWindows.h"
+#include "core/SelectionNotice.h"
 #include "platform/Disk.h"
 
 namespace pavo {
@@ -167,6 +168,7 @@ void MainDialog::OnConfiguration() {
     const int result = RunModeWindow([&] { return windows_->RunConfig(slot, axis); });
     currentSlot_ = slot;
     currentAxis_ = axis;
+    SelectionNotice::Tell(*this);
     if (result == kResultNext)
         gotoBasicOp_ = 1;
     if (result == kResultToInterp)
@@ -179,6 +181,7 @@ void MainDialog::OnBasicOperation() {
     const int result = RunModeWindow([&] { return windows_->RunBasicOp(slot, axis); });
     currentSlot_ = slot;
     currentAxis_ = axis;
+    SelectionNotice::Tell(*this);
     if (result == kResultNext)
         gotoConfig_ = 1;
 }
@@ -187,6 +190,7 @@ void MainDialog::OnInterpolation() {
     uint32_t slot = currentSlot_;
     const int result = RunModeWindow([&] { return windows_->RunInterp(slot); });
     currentSlot_ = slot;  // the remembered axis survives a visit to this window
+    SelectionNotice::Tell(*this);
     if (result == kResultNext)
         gotoConfig_ = 1;
 }

@@ -8,6 +8,7 @@
 #include "core/AxisNames.h"
 #include "core/IntegerText.h"
 #include "core/MainDialog.h"
+#include "core/SelectionNotice.h"
 #include "driver/MotionDriver.h"
 #include "platform/Prompts.h"
 
@@ -210,8 +211,11 @@ void InterpDialog::OnTreeSelChanged(int id) {
     uint32_t axis = kNoAxis;
     uint32_t previousSlot = kNoSlot;
     uint32_t previousAxis = kNoAxis;
-    if (!tree_.OnSelectionChanged(m_ActiveSlotNo, axis, previousSlot, previousAxis))
+    // Refused or not, the selection may be another one (the first has nothing to store).
+    if (!tree_.OnSelectionChanged(m_ActiveSlotNo, axis, previousSlot, previousAxis)) {
+        SelectionNotice::Tell(*this);
         return;
+    }
 
     // Cleared first, so a failure met while loading the new module stays on show.
     ClearStatusPanes();
@@ -226,6 +230,7 @@ void InterpDialog::OnTreeSelChanged(int id) {
     if (m_MainAxis != 0)
         CheckMainAxisRunning();
     ApplyEnableRules();
+    SelectionNotice::Tell(*this);
 }
 
 void InterpDialog::OnDestroy() {
@@ -560,6 +565,7 @@ void InterpDialog::OnRadioClicked(int id) {
             return;
     }
     ApplyEnableRules();
+    SelectionNotice::Tell(*this);  // the mode decides whether the third axis takes part
 }
 
 void InterpDialog::OnComboSelChange(int id) {
@@ -574,8 +580,9 @@ void InterpDialog::OnComboSelChange(int id) {
             OnThirdAxisSelected();
             break;
         default:
-            break;
+            return;
     }
+    SelectionNotice::Tell(*this);
 }
 
 void InterpDialog::OnMainAxisSelected() {

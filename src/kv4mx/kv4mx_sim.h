@@ -57,6 +57,37 @@ KV4MX_API int16_t kv4mx_sim_get_servo(uint8_t module, uint16_t axis, uint32_t* l
 KV4MX_API int16_t kv4mx_sim_set_servo(uint8_t module, uint16_t axis, uint32_t lag_us,
                                       uint32_t inp_band);
 
+/* Actuates (1) or releases (2) the sensor of every axis of the mask that a healthy machine
+ * wires to `input` (one of the input bits above), as a hand on it would, or leaves it to the
+ * machine again (0). Unlike a forced input it goes through the wiring: the switches seen by
+ * the load, the sensors' levels, and any fault below. Input or state out of range: -204. */
+KV4MX_API int16_t kv4mx_sim_actuate(uint8_t module, uint16_t axis, uint16_t input, uint16_t state);
+/* The sensors of one axis actuated and released by hand, as masks of the input bits. */
+KV4MX_API int16_t kv4mx_sim_get_actuated(uint8_t module, uint16_t axis, uint16_t* actuated,
+                                         uint16_t* released);
+
+/* Faults of the machine around an axis, each off at its default. */
+#define KV4MX_SIM_FAULT_ENCODER_REVERSED 1 /* 0/1: the encoder counts the other way */
+/* Counts per pulse against what the encoder mode gives, in millionths: 1..100000000, 1000000
+ * at its default (a wrong gearing otherwise). */
+#define KV4MX_SIM_FAULT_ENCODER_RATIO 2
+#define KV4MX_SIM_FAULT_LIMITS_SWAPPED 3 /* 0/1: LIMIT+ switch on the LIMIT- input and back */
+#define KV4MX_SIM_FAULT_STUCK_ACTIVE 4   /* input bits that always read active */
+#define KV4MX_SIM_FAULT_STUCK_INACTIVE 5 /* input bits that never read active */
+#define KV4MX_SIM_FAULT_BACKLASH 6       /* play between motor and load, 0..1000000 pulses */
+#define KV4MX_SIM_FAULT_STALL_SPEED 7    /* PPS above which the motor loses pulses; 0 never */
+#define KV4MX_SIM_FAULT_STALL_ACC 8      /* PPS/s above which it loses pulses; 0 never */
+#define KV4MX_SIM_FAULT_STALL_SHARE 9    /* millionths of the pulses lost, 0..1000000 (500000) */
+#define KV4MX_SIM_FAULT_HOME_JITTER 10   /* home switch acts within +-J pulses, 0..1000000 */
+/* The alarm comes on above this following error (pulses); 0 never. */
+#define KV4MX_SIM_FAULT_FOLLOWING_ALARM 11
+
+/* Sets one fault of every axis of the mask, or reads one of one axis. A fault not listed or a
+ * value out of its range: -204. Faults belong to the machine: a reset keeps them. */
+KV4MX_API int16_t kv4mx_sim_set_fault(uint8_t module, uint16_t axis, uint16_t fault, int32_t value);
+KV4MX_API int16_t kv4mx_sim_get_fault(uint8_t module, uint16_t axis, uint16_t fault,
+                                      int32_t* value);
+
 #ifdef __cplusplus
 }
 #endif
@@ -76,6 +107,15 @@ KV4MX_API int16_t kv4mx_sim_set_servo(uint8_t module, uint16_t axis, uint32_t la
       (uint8_t module, uint16_t axis, uint32_t * lag_us, uint32_t * inp_band),                  \
       (module, axis, lag_us, inp_band))                                                         \
     X(kv4mx_sim_set_servo, (uint8_t module, uint16_t axis, uint32_t lag_us, uint32_t inp_band), \
-      (module, axis, lag_us, inp_band))
+      (module, axis, lag_us, inp_band))                                                         \
+    X(kv4mx_sim_actuate, (uint8_t module, uint16_t axis, uint16_t input, uint16_t state),       \
+      (module, axis, input, state))                                                             \
+    X(kv4mx_sim_get_actuated,                                                                   \
+      (uint8_t module, uint16_t axis, uint16_t * actuated, uint16_t * released),                \
+      (module, axis, actuated, released))                                                       \
+    X(kv4mx_sim_set_fault, (uint8_t module, uint16_t axis, uint16_t fault, int32_t value),      \
+      (module, axis, fault, value))                                                             \
+    X(kv4mx_sim_get_fault, (uint8_t module, uint16_t axis, uint16_t fault, int32_t * value),    \
+      (module, axis, fault, value))
 
 #endif /* KV4MX_SIM_H */

@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/AxisNames.h"
 #include "core/CardRecord.h"
 #include "core/ErrorText.h"
-#include "core/MainDialog.h"
-#include "core/ModeDialog.h"
 #include "core/StopAll.h"
 #include "driver/MotionDriver.h"
 #include "driver/SimulatedMachine.h"
@@ -25,7 +24,7 @@ uint16_t Mask(int axis) {
 }
 
 int RowId(int axis, int offset) {
-    return MachinePanel::kRow + 10 * axis + offset;
+    return MachinePanel::IDC_ROW + 10 * axis + offset;
 }
 
 // The input a row's hold button or toggle acts on; 0 for other controls.
@@ -50,11 +49,11 @@ uint16_t InputOf(int offset) {
 
 // Splits a control id into its axis row and offset; false when it is no row's.
 bool InRow(int id, int& axis, int& offset) {
-    if (id <= MachinePanel::kRow || id >= MachinePanel::kRow + 40) {
+    if (id <= MachinePanel::IDC_ROW || id >= MachinePanel::IDC_ROW + 40) {
         return false;
     }
-    axis = (id - MachinePanel::kRow) / 10;
-    offset = (id - MachinePanel::kRow) % 10;
+    axis = (id - MachinePanel::IDC_ROW) / 10;
+    offset = (id - MachinePanel::IDC_ROW) % 10;
     return offset != 0;
 }
 
@@ -115,30 +114,31 @@ bool MachinePanel::OnInitDialog() {
     status_.SetPaneName(0, "Error code");
     status_.SetPaneName(1, "Operation");
     status_.SetPaneName(2, "Result");
-    SetOwnerDraw(kEmergency, &emergency_);
+    SetOwnerDraw(IDC_EMERGENCY, &emergency_);
     // A row's controls are read with their axis: the column's heading or the control's own
     // caption, then the row's axis ("LIMIT+ X", "Servo lag (ms) X").
     for (int a = 0; a < 4; ++a) {
-        const std::string axis = std::string(" ") + "XYZU"[a];
+        const std::string axis = std::string(" ") + AxisNames::Letter(a);
         SetItemAccessibleName(RowId(a, kLag), "Servo lag (ms)" + axis);
         for (int offset : {kLimitMinus, kNearHome, kHome, kLimitPlus, kAlarm, kInPosition}) {
             SetItemAccessibleName(RowId(a, offset), GetItemText(RowId(a, offset)) + axis);
         }
     }
-    ShowModule(SlotOfOwner());
+    ShowModule(SlotOfTarget());
     SetTimer(kTimerId, kTimerMs);
     return true;
 }
 
-uint8_t MachinePanel::SlotOfOwner() const {
-    uint32_t slot = kNoSlot;
-    if (const auto* mode = dynamic_cast<const ModeDialog*>(Owner())) {
-        slot = mode->m_ActiveSlotNo;
-    } else if (const auto* start = dynamic_cast<const MainDialog*>(Owner())) {
-        slot = start->CurrentSlot();
+void MachinePanel::SetTarget(const WorkTarget& target) {
+    targetSlot_ = target.slot;
+    if (IsWindowOpen() && SlotOfTarget() != slot_) {
+        ShowModule(SlotOfTarget());
     }
-    if (slot < kNoSlot) {
-        return static_cast<uint8_t>(slot);
+}
+
+uint8_t MachinePanel::SlotOfTarget() const {
+    if (targetSlot_ < kNoSlot) {
+        return static_cast<uint8_t>(targetSlot_);
     }
     if (hasModule_) {
         return slot_;
@@ -152,24 +152,24 @@ void MachinePanel::ShowModule(uint8_t slot) {
     ReleaseHeld();
     slot_ = slot;
     hasModule_ = true;
-    SetItemText(kModuleLabel, "Module in slot " + std::to_string(slot));
+    SetItemText(IDC_MODULE_LABEL, "Module in slot " + std::to_string(slot));
     bool emergency = false;
     for (int a = 0; a < 4; ++a) {
         uint16_t active = 0, inactive = 0;
-        if (Check(machine_.kv4mx_sim_get_forced(slot, Mask(a), &active, &inactive),
-                  "kv4mx_sim_get_forced()")) {
+        if (Report(machine_.kv4mx_sim_get_forced(slot, Mask(a), &active, &inactive),
+                   "kv4mx_sim_get_forced()") == 0) {
             SetCheck(RowId(a, kAlarm), (active & KV4MX_SIM_ALARM) != 0 ? 1 : 0);
             SetCheck(RowId(a, kInPosition), (active & KV4MX_SIM_INP) != 0 ? 1 : 0);
             emergency = emergency || (active & KV4MX_SIM_EMERGENCY) != 0;
         }
         uint32_t lag = 0, band = 0;
-        if (Check(machine_.kv4mx_sim_get_servo(slot, Mask(a), &lag, &band),
-                  "kv4mx_sim_get_servo()")) {
+        if (Report(machine_.kv4mx_sim_get_servo(slot, Mask(a), &lag, &band),
+                   "kv4mx_sim_get_servo()") == 0) {
             SetItemText(RowId(a, kLag), Milliseconds(lag));
         }
     }
     emergency_.SetEngaged(emergency);
-    InvalidateItem(kEmergency);
+    InvalidateItem(IDC_EMERGENCY);
     Refresh();
 }
 
@@ -178,7 +178,7 @@ void MachinePanel::Refresh() {
         int64_t position = 0;
         int32_t following = 0;
         const int16_t r = machine_.kv4mx_sim_get_machine(slot_, Mask(a), &position, &following);
-        if (!Check(r, "kv4mx_sim_get_machine()")) {
+        if (Report(r, "kv4mx_sim_get_machine()") != 0) {
             return;  // one report a tick is enough
         }
         SetText(RowId(a, kPosition), std::to_string(position));
@@ -192,11 +192,11 @@ void MachinePanel::SetText(int id, const std::string& text) {
     }
 }
 
-bool MachinePanel::Check(int16_t result, std::string_view operation) {
+int16_t MachinePanel::Report(int16_t result, std::string_view operation) {
     if (result != 0) {
         ErrorText::ShowResult(status_, result, operation);
     }
-    return result == 0;
+    return result;
 }
 
 void MachinePanel::OnButtonHeld(int id, bool down) {
@@ -210,9 +210,9 @@ void MachinePanel::OnButtonHeld(int id, bool down) {
         return;
     }
     held = static_cast<uint16_t>(down ? held | input : held & ~input);
-    Check(machine_.kv4mx_sim_force_input(slot_, Mask(axis), input,
-                                         down ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
-          "kv4mx_sim_force_input()");
+    Report(machine_.kv4mx_sim_force_input(slot_, Mask(axis), input,
+                                          down ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
+           "kv4mx_sim_force_input()");
 }
 
 // A button still down when the module changes or the panel closes lets its switch go.
@@ -230,27 +230,28 @@ void MachinePanel::OnClicked(int id) {
     int axis = 0, offset = 0;
     if (InRow(id, axis, offset) && (offset == kAlarm || offset == kInPosition)) {
         const bool on = GetCheck(id) == 1;
-        Check(machine_.kv4mx_sim_force_input(slot_, Mask(axis), InputOf(offset),
-                                             on ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
-              "kv4mx_sim_force_input()");
+        Report(machine_.kv4mx_sim_force_input(slot_, Mask(axis), InputOf(offset),
+                                              on ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
+               "kv4mx_sim_force_input()");
         return;
     }
-    if (id == kStopAll) {
+    if (id == IDC_STOP_ALL) {
         pf::FunctionKeys::Invoke(StopAll::kKey, *this);
         return;
     }
-    if (id == kEmergency) {
+    if (id == IDC_EMERGENCY) {
         const bool engage = !emergency_.Engaged();
-        if (Check(machine_.kv4mx_sim_force_input(slot_, kAllAxes, KV4MX_SIM_EMERGENCY,
-                                                 engage ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
-                  "kv4mx_sim_force_input()")) {
+        if (Report(
+                machine_.kv4mx_sim_force_input(slot_, kAllAxes, KV4MX_SIM_EMERGENCY,
+                                               engage ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION),
+                "kv4mx_sim_force_input()") == 0) {
             emergency_.SetEngaged(engage);
-            InvalidateItem(kEmergency);
+            InvalidateItem(IDC_EMERGENCY);
         }
         return;
     }
-    if (id >= kTurnFirst && id < kTurnFirst + static_cast<int>(std::size(kTurns))) {
-        Turn(kTurns[id - kTurnFirst]);
+    if (id >= IDC_TURN_FIRST && id < IDC_TURN_FIRST + static_cast<int>(std::size(kTurns))) {
+        Turn(kTurns[id - IDC_TURN_FIRST]);
         return;
     }
     // Enter in a lag field sets that lag (a half-typed number never reaches the servo).
@@ -262,13 +263,13 @@ void MachinePanel::OnClicked(int id) {
 }
 
 void MachinePanel::OnDialTurned(int id, int detents) {
-    if (id == kDial) {
+    if (id == IDC_DIAL) {
         Turn(detents);
     }
 }
 
 void MachinePanel::Turn(int detents) {
-    Check(machine_.kv4mx_sim_turn_handwheel(slot_, detents), "kv4mx_sim_turn_handwheel()");
+    Report(machine_.kv4mx_sim_turn_handwheel(slot_, detents), "kv4mx_sim_turn_handwheel()");
 }
 
 void MachinePanel::SetLag(int axis) {
@@ -280,36 +281,24 @@ void MachinePanel::SetLag(int axis) {
         return;
     }
     uint32_t lag = 0, band = 0;
-    if (Check(machine_.kv4mx_sim_get_servo(slot_, Mask(axis), &lag, &band),
-              "kv4mx_sim_get_servo()") &&
-        Check(machine_.kv4mx_sim_set_servo(slot_, Mask(axis), us, band), "kv4mx_sim_set_servo()")) {
+    if (Report(machine_.kv4mx_sim_get_servo(slot_, Mask(axis), &lag, &band),
+               "kv4mx_sim_get_servo()") == 0 &&
+        Report(machine_.kv4mx_sim_set_servo(slot_, Mask(axis), us, band),
+               "kv4mx_sim_set_servo()") == 0) {
         status_.SetPaneText(2, " ");
     }
 }
 
 void MachinePanel::OnTimer(uint32_t timerId) {
-    if (timerId != kTimerId) {
-        return;
-    }
-    const uint8_t slot = SlotOfOwner();
-    if (slot != slot_) {
-        ShowModule(slot);
-    } else {
+    if (timerId == kTimerId) {
         Refresh();
-    }
-}
-
-void MachinePanel::OnOwnerChanged(pf::Dialog*) {
-    const uint8_t slot = SlotOfOwner();
-    if (slot != slot_) {
-        ShowModule(slot);
     }
 }
 
 void MachinePanel::OnDestroy() {
     ReleaseHeld();
     KillTimer(kTimerId);
-    hasModule_ = false;  // the next opening follows its owner afresh
+    hasModule_ = false;  // the next opening shows its target's module afresh
 }
 
 }  // namespace pavo

@@ -166,12 +166,6 @@ void Plot::Refresh() {
     }
 }
 
-void Plot::DrawOffscreen() {
-    if (widget_ != nullptr) {
-        widget_->DrawOffscreen();
-    }
-}
-
 bool Plot::RenderPng(std::string& bytes) const {
     return widget_ != nullptr && widget_->RenderPng(bytes);
 }

@@ -120,9 +120,6 @@ public:
 
     // Repaints from the data as it is now, when the window system next asks.
     void Refresh();
-    // Draws the picture at once into an image of the control's size, as a repaint draws it on
-    // the screen (for timing the drawing).
-    void DrawOffscreen();
     // The current picture as PNG file bytes; false when there is none.
     bool RenderPng(std::string& bytes) const;
 
@@ -131,13 +128,15 @@ public:
     const std::vector<PlotTrace>& Traces() const { return traces_; }
     const PlotData* Data() const { return data_; }
     const std::vector<PlotXyPanel>& XyPanels() const { return xy_; }
-    // Called by the widget as the user acts.
+
+private:
+    friend class PlotWidget;  // clears widget_ when the window goes first, and acts for the user
+    friend class PlotProbe;   // tests act as the user does
+    // What the user does in the widget.
     void UserView(double t0, double t1);
     void UserClick(double t);
     void UserClearCursors();
 
-private:
-    friend class PlotWidget;  // clears widget_ when the window goes first
     PlotWidget* widget_ = nullptr;
     std::vector<PlotRow> rows_;
     std::vector<PlotTrace> traces_;

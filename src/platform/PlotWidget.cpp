@@ -79,13 +79,6 @@ bool PlotWidget::RenderPng(std::string& bytes) {
     return true;
 }
 
-void PlotWidget::DrawOffscreen() {
-    if (offscreen_.size() != size()) {
-        offscreen_ = QImage(size(), QImage::Format_RGB32);
-    }
-    render(&offscreen_);
-}
-
 void PlotWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);

@@ -2,7 +2,6 @@
 
 // Private to the platform: the widget that draws a Plot and turns the mouse into its view and
 // cursors.
-#include <QImage>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@ public:
 
     void Detach() { owner_ = nullptr; }
     bool RenderPng(std::string& bytes);
-    void DrawOffscreen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,7 +55,6 @@ private:
 
     Plot* owner_;
     std::vector<std::vector<PlotColumn>> columns_;  // per trace, kept between paints
-    QImage offscreen_;
     bool pressed_ = false;
     bool dragged_ = false;
     int pressX_ = 0;

@@ -101,7 +101,7 @@ bool ToolWindow::Open() {
         return false;
     }
     Prepare();
-    watchKey_ = DialogStack::Watch([this](Dialog* d) { Follow(d); });
+    watchKey_ = DialogStack::Watch([this](Dialog* d) { ChangeOwner(d); });
     if (place_ && place_->maximized && resizable_) {
         window_->showMaximized();
     } else {
@@ -297,7 +297,7 @@ void ToolWindow::OnClicked(int id) {
     }
 }
 
-void ToolWindow::Follow(Dialog* innermost) {
+void ToolWindow::ChangeOwner(Dialog* innermost) {
     if (window_ == nullptr) {
         return;
     }

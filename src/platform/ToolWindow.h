@@ -92,7 +92,7 @@ private:
     };
 
     unsigned long WindowFlags() const;
-    void Follow(Dialog* innermost);
+    void ChangeOwner(Dialog* innermost);
     void Unwatch();
     void Prepare();
     void PlaceBeside(const Dialog& owner, bool onlyIfCovering);

@@ -9,7 +9,7 @@
 
 namespace pavo {
 
-// "Capture next move": once armed, waits for DRV to rise on a followed axis, records from a
+// "Capture next move": once armed, waits for DRV to rise on a target axis, records from a
 // short while before that sample, and ends a short tail after the move is done (every axis
 // that drove reports done with DRV low). Looks only at the samples it is shown, in order.
 class CaptureTrigger {

@@ -9,7 +9,7 @@
 
 namespace pavo {
 
-// The scope follows up to three axes of one module.
+// The scope works on up to three axes of one module.
 constexpr int kScopeAxes = 3;
 
 // Which reads of one sample succeeded; a failed read leaves its channels without a value.

@@ -30,16 +30,18 @@ ScopeSample ScopeSampler::Read(int64_t timeUs) {
             continue;
         }
         AxisReading& r = sample.axes[static_cast<size_t>(i)];
-        if (Ok(driver_.kv4mx_get_speed(module, axis, &r.speed), "kv4mx_get_speed()"))
+        if (Report(driver_.kv4mx_get_speed(module, axis, &r.speed), "kv4mx_get_speed()") == 0)
             r.valid |= scope_read::Speed;
-        if (Ok(driver_.kv4mx_get_acc(module, axis, &r.acceleration), "kv4mx_get_acc()"))
+        if (Report(driver_.kv4mx_get_acc(module, axis, &r.acceleration), "kv4mx_get_acc()") == 0)
             r.valid |= scope_read::Acceleration;
-        if (Ok(driver_.kv4mx_motion_done(module, axis, &r.done, &r.finishStatus),
-               "kv4mx_motion_done()"))
+        if (Report(driver_.kv4mx_motion_done(module, axis, &r.done, &r.finishStatus),
+                   "kv4mx_motion_done()") == 0)
             r.valid |= scope_read::Done;
-        if (Ok(driver_.kv4mx_get_di_status(module, axis, &r.inputs), "kv4mx_get_di_status()"))
+        if (Report(driver_.kv4mx_get_di_status(module, axis, &r.inputs), "kv4mx_get_di_status()") ==
+            0)
             r.valid |= scope_read::Inputs;
-        if (Ok(driver_.kv4mx_get_out1_status(module, axis, &r.servoOn), "kv4mx_get_out1_status()"))
+        if (Report(driver_.kv4mx_get_out1_status(module, axis, &r.servoOn),
+                   "kv4mx_get_out1_status()") == 0)
             r.valid |= scope_read::Servo;
     }
     return sample;
@@ -56,18 +58,20 @@ int64_t ScopeSampler::ReadCounters(ScopeSample& sample) {
         }
     };
     each([&](uint16_t axis, AxisReading& r) {
-        if (Ok(driver_.kv4mx_get_cmdcounter(module, axis, &r.command), "kv4mx_get_cmdcounter()"))
+        if (Report(driver_.kv4mx_get_cmdcounter(module, axis, &r.command),
+                   "kv4mx_get_cmdcounter()") == 0)
             r.valid |= scope_read::Command;
     });
     each([&](uint16_t axis, AxisReading& r) {
-        if (Ok(driver_.kv4mx_get_enccounter(module, axis, &r.encoder), "kv4mx_get_enccounter()"))
+        if (Report(driver_.kv4mx_get_enccounter(module, axis, &r.encoder),
+                   "kv4mx_get_enccounter()") == 0)
             r.valid |= scope_read::Encoder;
     });
     int64_t skew = 0;
     each([&](uint16_t axis, AxisReading& r) {
         int32_t again = 0;
-        if (r.Has(scope_read::Command) &&
-            Ok(driver_.kv4mx_get_cmdcounter(module, axis, &again), "kv4mx_get_cmdcounter()")) {
+        if (r.Has(scope_read::Command) && Report(driver_.kv4mx_get_cmdcounter(module, axis, &again),
+                                                 "kv4mx_get_cmdcounter()") == 0) {
             skew = std::max(skew, std::abs(int64_t{again} - r.command));
         }
     });
@@ -80,14 +84,13 @@ void ScopeSampler::ResetFailures() {
     lastFailure_ = 0;
 }
 
-bool ScopeSampler::Ok(int16_t result, std::string_view read) {
-    if (result == 0) {
-        return true;
+int16_t ScopeSampler::Report(int16_t result, std::string_view read) {
+    if (result != 0) {
+        ++failedReads_;
+        lastFailedRead_ = read;
+        lastFailure_ = result;
     }
-    ++failedReads_;
-    lastFailedRead_ = read;
-    lastFailure_ = result;
-    return false;
+    return result;
 }
 
 }  // namespace pavo

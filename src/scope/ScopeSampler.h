@@ -10,7 +10,7 @@ namespace pavo {
 
 class MotionDriver;
 
-// The axes the scope follows: one module, up to three axes (AxisMask; 0 for none).
+// The axes the scope samples: one module, up to three axes (AxisMask; 0 for none).
 struct ScopeTargets {
     uint8_t slot = 255;  // 255: none
     std::array<uint16_t, kScopeAxes> axes{};
@@ -19,7 +19,7 @@ struct ScopeTargets {
     bool operator==(const ScopeTargets&) const = default;
 };
 
-// Takes one sample of the followed axes with the driver's reads only, never a write. A failed
+// Takes one sample of the target axes with the driver's reads only, never a write. A failed
 // read leaves its channel without a value in that sample and is counted; it stops nothing.
 class ScopeSampler {
 public:
@@ -45,8 +45,9 @@ public:
     void ResetFailures();
 
 private:
-    bool Ok(int16_t result, std::string_view read);
-    // Reads the counters of every followed axis into `sample`; the largest command movement
+    // Counts `result` when it is a failure; returns it.
+    int16_t Report(int16_t result, std::string_view read);
+    // Reads the counters of every target axis into `sample`; the largest command movement
     // seen across the encoders' reads.
     int64_t ReadCounters(ScopeSample& sample);
 

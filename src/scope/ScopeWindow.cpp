@@ -1,7 +1,5 @@
 #include "scope/ScopeWindow.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/WholeFileWriter.h"
 #include "scope/ScopeCsv.h"
+#include "scope/ScopeReadout.h"
 #include "scope/XyPath.h"
 
 namespace pavo {
@@ -24,7 +23,7 @@ constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
 // The plot's place in the template, dialog units: it takes what the side panel leaves.
 constexpr int kPlotLeft = 4, kPlotTop = 4, kPlotRight = 558, kPlotBottom = 363;
 
-// Per followed axis: blue, green, red.
+// Per target axis: blue, green, red.
 constexpr pf::Color kAxisColors[kScopeAxes] = {{25, 80, 200}, {20, 140, 40}, {200, 40, 40}};
 
 enum Row { kPosition, kFollowing, kSpeed, kAcceleration, kSignals };
@@ -45,23 +44,25 @@ int RowOf(ScopeChannel c) {
     }
 }
 
-std::string Fixed(double v, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
+static_assert(WorkTarget::kAxes == kScopeAxes);
 
-// A number as the windows show counters: signed decimal.
-std::string Int(double v) {
-    return Fixed(v, 0);
+// What the sampler reads for `target`: nothing unless it names an axis.
+ScopeTargets SampledAxes(const WorkTarget& target) {
+    ScopeTargets sampled;
+    if (target.AnyAxis()) {
+        sampled.slot = static_cast<uint8_t>(target.slot);
+        for (size_t i = 0; i < kScopeAxes; ++i) {
+            sampled.axes[i] = static_cast<uint16_t>(target.axes[i]);
+        }
+    }
+    return sampled;
 }
 
 }  // namespace
 
-ScopeWindow::ScopeWindow(MotionDriver& driver, Follower follower, Clock clock, size_t capacity)
+ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
     : pf::ToolWindow(kTemplate),
       driver_(driver),
-      follower_(std::move(follower)),
       clock_(std::move(clock)),
       buffer_(capacity),
       sampler_(driver),
@@ -102,7 +103,6 @@ bool ScopeWindow::OnInitDialog() {
     status_.Create(*this);
     status_.SetPanes({0});
     status_.SetPaneName(0, "Sampling");
-    FollowOwner();
     SetUpTraces();
     UpdateCaption();
     UpdateControls();
@@ -117,10 +117,6 @@ bool ScopeWindow::OnInitDialog() {
 void ScopeWindow::OnDestroy() {
     plot_.onViewChanged = nullptr;
     plot_.onCursorsChanged = nullptr;
-}
-
-void ScopeWindow::OnOwnerChanged(pf::Dialog*) {
-    FollowOwner();
 }
 
 void ScopeWindow::OnSize(int width, int height) {
@@ -199,7 +195,6 @@ void ScopeWindow::OnEditChange(int id) {
 
 void ScopeWindow::OnTimer(uint32_t timerId) {
     if (timerId == kSampleTimer) {
-        FollowOwner();
         Sample();
     } else if (timerId == kDisplayTimer) {
         UpdateView();
@@ -210,30 +205,25 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
     }
 }
 
-void ScopeWindow::FollowOwner() {
-    if (!follower_) {
-        return;
-    }
-    std::optional<ScopeFollow> f = follower_(Owner());
-    if (!f) {
-        // A window that works on no axis: the same axes go on, beside that window now.
-        if (Owner() != nullptr && Owner()->Template().caption != follow_.window) {
-            follow_.window = Owner()->Template().caption;
+void ScopeWindow::SetTarget(const WorkTarget& target) {
+    if (!target.choosesAxes) {
+        if (target.window != target_.window) {
+            target_.window = target.window;
             UpdateCaption();
         }
         return;
     }
-    if (f->targets == follow_.targets) {
-        if (f->labels != follow_.labels || f->window != follow_.window || f->xy != follow_.xy) {
-            follow_ = std::move(*f);
+    if (SampledAxes(target) == SampledAxes(target_)) {
+        if (target != target_) {
+            target_ = target;
             UpdateCaption();
             UpdateControls();
         }
         return;
     }
     // Other axes: their traces start afresh.
-    follow_ = std::move(*f);
-    sampler_.SetTargets(follow_.targets);
+    target_ = target;
+    sampler_.SetTargets(SampledAxes(target_));
     sampler_.ResetFailures();
     buffer_.Clear();
     measured_ = {};
@@ -250,7 +240,7 @@ void ScopeWindow::FollowOwner() {
 }
 
 void ScopeWindow::Sample() {
-    if (!follow_.targets.Any() || paused_ || frozen_) {
+    if (!target_.AnyAxis() || paused_ || frozen_) {
         return;
     }
     const int64_t now = clock_ ? clock_() : 0;
@@ -262,8 +252,8 @@ void ScopeWindow::Sample() {
         if (trigger_.Captured()) {
             frozen_ = true;
             for (int i = 0; i < kScopeAxes; ++i) {
-                measured_[size_t(i)] = follow_.targets.axes[size_t(i)] == 0 ? MoveMeasurements{}
-                                                                            : trigger_.Measured(i);
+                measured_[size_t(i)] =
+                    target_.axes[size_t(i)] == 0 ? MoveMeasurements{} : trigger_.Measured(i);
             }
             userView_ = false;
             fitAll_ = false;
@@ -284,10 +274,10 @@ void ScopeWindow::SetUpTraces() {
     std::vector<pf::PlotTrace> plotted;
     std::vector<ScopeTraces::Trace> traces;
     for (int i = 0; i < kScopeAxes; ++i) {
-        if (follow_.targets.axes[size_t(i)] == 0) {
+        if (target_.axes[size_t(i)] == 0) {
             continue;
         }
-        const std::string& label = follow_.labels[size_t(i)];
+        const std::string& label = target_.letters[size_t(i)];
         for (int c = 0; c < kScopeChannels; ++c) {
             const auto channel = static_cast<ScopeChannel>(c);
             traces.push_back({i, channel});
@@ -305,7 +295,7 @@ void ScopeWindow::SetUpTraces() {
 }
 
 void ScopeWindow::UpdateView() {
-    if (xy_ && follow_.xy) {
+    if (xy_ && target_.interpolation) {
         UpdateXy();
         plot_.Refresh();
         return;
@@ -331,29 +321,18 @@ void ScopeWindow::UpdateXy() {
         first = trigger_.StartSeq();
         end = trigger_.EndSeq();
     } else if (!buffer_.Empty()) {
-        const int64_t from = buffer_.Newest().timeUs - int64_t(spanS_) * 1000000;
-        while (first < end && buffer_.BySeq(first).timeUs < from) {
-            ++first;
-        }
+        first = XyPath::FirstSince(buffer_, buffer_.Newest().timeUs - int64_t(spanS_) * 1000000);
     }
-    std::vector<int> axes;
-    for (int i = 0; i < kScopeAxes; ++i) {
-        if (follow_.targets.axes[size_t(i)] != 0) {
-            axes.push_back(i);
-        }
-    }
-    std::vector<std::pair<int, int>> pairs;
-    if (axes.size() == 2) {
-        pairs = {{axes[0], axes[1]}};
-    } else if (axes.size() == 3) {
-        pairs = {{axes[0], axes[1]}, {axes[0], axes[2]}, {axes[1], axes[2]}};
+    std::array<bool, kScopeAxes> used{};
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        used[i] = target_.axes[i] != 0;
     }
     std::vector<pf::PlotXyPanel> panels;
-    for (auto [a, b] : pairs) {
+    for (auto [a, b] : XyPath::Planes(used)) {
         const XyPath path = XyPath::Build(buffer_, first, end, a, b);
         pf::PlotXyPanel panel;
-        panel.xLabel = follow_.labels[size_t(a)];
-        panel.yLabel = follow_.labels[size_t(b)];
+        panel.xLabel = target_.letters[size_t(a)];
+        panel.yLabel = target_.letters[size_t(b)];
         panel.title = panel.xLabel + " / " + panel.yLabel + " (command" +
                       (path.encoder.empty() ? "" : ", encoder dashed orange") + ")";
         for (const auto& p : path.command)
@@ -373,17 +352,17 @@ void ScopeWindow::UpdateXy() {
 
 void ScopeWindow::UpdateCaption() {
     std::string caption = "Motion Scope";
-    if (follow_.targets.Any()) {
-        caption += " - Slot " + std::to_string(follow_.targets.slot) + ":";
+    if (target_.AnyAxis()) {
+        caption += " - Slot " + std::to_string(target_.slot) + ":";
         bool first = true;
-        for (const std::string& l : follow_.labels) {
+        for (const std::string& l : target_.letters) {
             if (!l.empty()) {
                 caption += (first ? " " : ", ") + l;
                 first = false;
             }
         }
-        if (!follow_.window.empty()) {
-            caption += " (" + follow_.window + ")";
+        if (!target_.window.empty()) {
+            caption += " (" + target_.window + ")";
         }
     } else {
         caption += " - no axis selected";
@@ -395,8 +374,8 @@ void ScopeWindow::UpdateControls() {
     SetCheck(IDC_ROLL, capture_ ? 0 : 1);
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PAUSE, paused_ || frozen_ ? "Run" : "Pause");
-    EnableItem(IDC_XY, follow_.xy);
-    SetCheck(IDC_XY, xy_ && follow_.xy ? 1 : 0);
+    EnableItem(IDC_XY, target_.interpolation);
+    SetCheck(IDC_XY, xy_ && target_.interpolation ? 1 : 0);
 }
 
 void ScopeWindow::SetCapture(bool capture) {
@@ -434,84 +413,15 @@ void ScopeWindow::Fit() {
 }
 
 void ScopeWindow::UpdateReadout() {
-    std::string text;
-    if (!capture_) {
-        text = "Roll: the last " + std::to_string(spanS_) + " s.\n";
-    } else {
-        switch (trigger_.GetState()) {
-            case CaptureTrigger::State::Armed:
-                text = "Capture: armed, waiting for DRV to rise.\n";
-                break;
-            case CaptureTrigger::State::Recording:
-                text = "Capture: recording the move...\n";
-                break;
-            case CaptureTrigger::State::Tail:
-                text = "Capture: the move is done, recording its tail...\n";
-                break;
-            case CaptureTrigger::State::Captured:
-                text = "Captured (Run waits for the next move).\n";
-                if (trigger_.StartLost(buffer_)) {
-                    text +=
-                        "The move outlasted the sample ring: the traces show its last part, "
-                        "the measurements all of it.\n";
-                }
-                break;
-            case CaptureTrigger::State::Idle:
-                break;
-        }
-    }
+    const CaptureTrigger::State state = trigger_.GetState();
+    std::string text =
+        ScopeReadout::Mode(capture_, spanS_, state,
+                           state == CaptureTrigger::State::Captured && trigger_.StartLost(buffer_));
     if (frozen_) {
-        for (int i = 0; i < kScopeAxes; ++i) {
-            const MoveMeasurements& m = measured_[size_t(i)];
-            if (!m.valid) {
-                continue;
-            }
-            text += "\n" + follow_.labels[size_t(i)] + "\n";
-            text += "  duration: " + Fixed(m.durationS, 3) + " s\n";
-            text += "  peak speed: " + Int(m.peakSpeed) + " PPS\n";
-            text += "  peak acceleration: " + Int(m.peakAcceleration) + " PPS/s\n";
-            text += "  peak deceleration: " + Int(m.peakDeceleration) + " PPS/s\n";
-            if (m.hasFinal) {
-                text += "  final command: " + Int(m.finalCommand) + "\n";
-                text += "  final encoder: " + Int(m.finalEncoder) + "\n";
-            }
-            text += "  largest following error: " +
-                    (m.hasFollowingError ? Int(m.largestFollowingError) : "servo off") + "\n";
-            text += "  finish: " + (m.finishReason.empty() ? "-" : m.finishReason) + "\n";
-        }
+        text += ScopeReadout::Measurements(measured_, target_.letters);
     }
-    const auto a = plot_.Cursor(0), b = plot_.Cursor(1);
-    if ((a || b) && !plot_.ShowsXy()) {
-        text += "\nCursors";
-        if (a)
-            text += "  A " + Fixed(*a, 3) + " s";
-        if (b)
-            text += "  B " + Fixed(*b, 3) + " s";
-        if (a && b)
-            text += "  B-A " + Fixed(*b - *a, 3) + " s";
-        text += "\n";
-        const auto ia = a ? traces_.IndexAt(*a) : std::nullopt;
-        const auto ib = b ? traces_.IndexAt(*b) : std::nullopt;
-        const auto& traces = traces_.Traces();
-        for (size_t t = 0; t < traces.size(); ++t) {
-            if (ChannelInfo(traces[t].channel).digital) {
-                continue;
-            }
-            const double va = ia ? traces_.Value(int(t), *ia) : NAN;
-            const double vb = ib ? traces_.Value(int(t), *ib) : NAN;
-            if (std::isnan(va) && std::isnan(vb)) {
-                continue;
-            }
-            text += "  " + follow_.labels[size_t(traces[t].axis)] + " " +
-                    std::string(ChannelInfo(traces[t].channel).name) + ":";
-            text += " " + (std::isnan(va) ? std::string("-") : Int(va));
-            if (b) {
-                text += " | " + (std::isnan(vb) ? std::string("-") : Int(vb));
-                if (a && !std::isnan(va) && !std::isnan(vb))
-                    text += " | " + Int(vb - va);
-            }
-            text += "\n";
-        }
+    if (!plot_.ShowsXy()) {
+        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, target_.letters);
     }
     if (GetItemText(IDC_READOUT) != text) {
         SetItemText(IDC_READOUT, text);
@@ -520,7 +430,7 @@ void ScopeWindow::UpdateReadout() {
 
 void ScopeWindow::ShowStatus() {
     std::string text;
-    if (!follow_.targets.Any()) {
+    if (!target_.AnyAxis()) {
         text = "No axis to follow";
     } else {
         text = (paused_   ? "Paused"
@@ -597,7 +507,7 @@ bool ScopeWindow::ExportCsv() {
         ShowStatus();
         return false;
     }
-    return Save(".csv", ScopeCsv::Write(buffer_, first, end, follow_.labels),
+    return Save(".csv", ScopeCsv::Write(buffer_, first, end, target_.letters),
                 std::to_string(end - first) + " samples");
 }
 

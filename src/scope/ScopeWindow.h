@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/WorkTarget.h"
 #include "platform/Plot.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolWindow.h"
@@ -19,25 +20,13 @@ namespace pavo {
 
 class MotionDriver;
 
-// What the scope follows in a given window: the module and up to three axes, what to call
-// them, and which window that is.
-struct ScopeFollow {
-    ScopeTargets targets;
-    std::array<std::string, kScopeAxes> labels;  // "X"; empty for an axis not followed
-    std::string window;                          // "Basic Operation"
-    bool xy = false;                             // an interpolation: the XY view is offered
-};
-
-// The Motion Scope: traces of the followed axes sampled from its own timer with driver reads
+// The Motion Scope: traces of the target's axes sampled from its own timer with driver reads
 // only, in Roll mode (the last seconds scroll by) or capturing the next move, with
 // measurements, two time cursors, an XY view for interpolations and export to CSV and PNG.
 // A tool window beside the mode windows; it keeps its samples and settings from one mode
 // window to the next, and while it is closed.
 class ScopeWindow : public pf::ToolWindow {
 public:
-    // What to follow in `owner`; nothing for a window that works on no axis (the scope then
-    // goes on with what it followed before).
-    using Follower = std::function<std::optional<ScopeFollow>(pf::Dialog* owner)>;
     using Clock = std::function<int64_t()>;  // microseconds, never decreasing
 
     enum Id {
@@ -68,8 +57,7 @@ public:
     static constexpr int64_t kPreTriggerUs = 200000;
     static constexpr int64_t kTailUs = 200000;
 
-    ScopeWindow(MotionDriver& driver, Follower follower, Clock clock,
-                size_t capacity = ScopeBuffer::kDefaultCapacity);
+    ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity = ScopeBuffer::kDefaultCapacity);
     ~ScopeWindow() override;
 
     // State, for the launcher and for tests.
@@ -80,12 +68,17 @@ public:
     const ScopeBuffer& Buffer() const { return buffer_; }
     const ScopeSampler& Sampler() const { return sampler_; }
     const CaptureTrigger& Trigger() const { return trigger_; }
-    const ScopeFollow& Following() const { return follow_; }
+    const WorkTarget& Target() const { return target_; }
     const std::array<MoveMeasurements, kScopeAxes>& Measurements() const { return measured_; }
     pf::Plot& GetPlot() { return plot_; }
     std::string StatusText() const { return status_.GetPaneText(0); }
-    // Where exports go, and the last file written.
+    // The last file exported.
     const std::string& LastExport() const { return lastExport_; }
+
+    // What the active window works on, whenever that changes, open or closed. Other axes start
+    // their traces afresh; a window that works on no axis leaves the axes as they are (the
+    // caption then names that window).
+    void SetTarget(const WorkTarget& target);
 
     // The actions behind the buttons.
     void SetCapture(bool capture);
@@ -99,13 +92,11 @@ protected:
     void OnClicked(int id) override;
     void OnEditChange(int id) override;
     void OnTimer(uint32_t timerId) override;
-    void OnOwnerChanged(pf::Dialog* owner) override;
     void OnSize(int width, int height) override;
     void OnDestroy() override;
 
 private:
     void Sample();
-    void FollowOwner();
     void SetUpTraces();
     void UpdateView();
     void UpdateCaption();
@@ -117,7 +108,6 @@ private:
     bool Save(const char* extension, const std::string& bytes, const std::string& what);
 
     MotionDriver& driver_;
-    Follower follower_;
     Clock clock_;
     ScopeBuffer buffer_;
     ScopeSampler sampler_;
@@ -125,7 +115,7 @@ private:
     ScopeTraces traces_;
     pf::Plot plot_;
     pf::StatusBar status_;
-    ScopeFollow follow_;
+    WorkTarget target_;
     std::array<MoveMeasurements, kScopeAxes> measured_{};
 
     // Settings, kept while the window is closed.

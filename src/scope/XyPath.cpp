@@ -90,4 +90,34 @@ XyPath XyPath::Build(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endS
     return path;
 }
 
+std::vector<std::pair<int, int>> XyPath::Planes(const std::array<bool, kScopeAxes>& used) {
+    std::vector<int> axes;
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (used[static_cast<size_t>(i)]) {
+            axes.push_back(i);
+        }
+    }
+    if (axes.size() == 2) {
+        return {{axes[0], axes[1]}};
+    }
+    if (axes.size() == 3) {
+        return {{axes[0], axes[1]}, {axes[0], axes[2]}, {axes[1], axes[2]}};
+    }
+    return {};
+}
+
+uint64_t XyPath::FirstSince(const ScopeBuffer& buffer, int64_t fromUs) {
+    // The samples are in time order: halve the stretch that may hold the first one.
+    uint64_t lo = buffer.FirstSeq(), hi = buffer.EndSeq();
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (buffer.BySeq(mid).timeUs < fromUs) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 }  // namespace pavo

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scope/ScopeBuffer.h"
@@ -25,6 +27,12 @@ struct XyPath {
     // Axis `ax` (0..2) across, `ay` up, over [firstSeq, endSeq).
     static XyPath Build(const ScopeBuffer& buffer, uint64_t firstSeq, uint64_t endSeq, int ax,
                         int ay);
+
+    // The planes the XY view shows for the scope axes in use, (across, up) each: the one plane
+    // of two axes, the three of three (first/second, first/third, second/third), none else.
+    static std::vector<std::pair<int, int>> Planes(const std::array<bool, kScopeAxes>& used);
+    // The first sample taken at or after `fromUs`; EndSeq when there is none.
+    static uint64_t FirstSince(const ScopeBuffer& buffer, int64_t fromUs);
 };
 
 }  // namespace pavo

@@ -17,20 +17,44 @@ int64_t FloorMod(int64_t a, int64_t n) {
     return m < 0 ? m + n : m;
 }
 
+constexpr int64_t kMillion = 1000000;
+
+int64_t FloorDiv(__int128 a, int64_t n) {
+    __int128 q = a / n;
+    return static_cast<int64_t>(a % n < 0 ? q - 1 : q);
+}
+
 }  // namespace
 
-Axis::Axis(const AxisConfig& c) : config(&c) {
+Axis::Axis(const AxisConfig& c, uint64_t seed) : config(&c), faults(c.faults), jitter(seed) {
     mech = c.position;
     alarm = c.alarm;
     emergency = c.emergency;
     follow.SetTimeConstantUs(c.servoLagUs);
     inpBand = c.inpBand;
+    play.SetPlay(faults.backlash);
+    play.Place(static_cast<double>(mech));
+    jitter.SetRange(faults.homeJitter);
 }
+
+namespace {
+
+// A sensor's reading after the wiring: a stuck input reads what it is stuck at.
+bool Wired(const AxisFaults& f, uint16_t bit, bool read) {
+    if (f.stuckActive & bit) {
+        return true;
+    }
+    return (f.stuckInactive & bit) == 0 && read;
+}
+
+}  // namespace
 
 void Axis::PowerOn() {
     setup = AxisSetup{};
     servo = false;
+    followAlarm = false;  // the amplifier's enable went off
     cmd = enc = 0;
+    encRest = lossRest = 0;
     drive = DriveKind::None;
     profile = Profile{};
     pulsesOut = 0;
@@ -47,29 +71,47 @@ void Axis::PowerOn() {
 }
 
 bool Axis::LimitActiveAt(int dir, int64_t at) const {
-    bool actuated = dir > 0 ? at >= config->limitPlus : at <= config->limitMinus;
-    return forced.Apply(dir > 0 ? input::LimitPlus : input::LimitMinus,
-                        Reads(actuated, config->limitLevel, setup.limitLogic != 0));
+    const int sw = LimitSwitch(dir);
+    const uint16_t bit = dir > 0 ? input::LimitPlus : input::LimitMinus;
+    const uint16_t swBit = sw > 0 ? input::LimitPlus : input::LimitMinus;
+    bool actuated =
+        tripped.Apply(swBit, sw > 0 ? at >= config->limitPlus : at <= config->limitMinus);
+    return forced.Apply(
+        bit, Wired(faults, bit, Reads(actuated, config->limitLevel, setup.limitLogic != 0)));
 }
 
 bool Axis::HomeActiveAt(int64_t at) const {
-    return forced.Apply(input::Home, Reads(at >= config->homeLow && at <= config->homeHigh,
-                                           config->homeLevel, setup.homeLogic != 0));
+    bool actuated = tripped.Apply(input::Home, at >= HomeLow() && at <= HomeHigh());
+    return forced.Apply(
+        input::Home,
+        Wired(faults, input::Home, Reads(actuated, config->homeLevel, setup.homeLogic != 0)));
 }
 
 bool Axis::NearHomeActiveAt(int64_t at) const {
+    bool actuated =
+        tripped.Apply(input::NearHome, at >= config->nearHomeLow && at <= config->nearHomeHigh);
     return forced.Apply(input::NearHome,
-                        Reads(at >= config->nearHomeLow && at <= config->nearHomeHigh,
-                              config->nearHomeLevel, setup.nearHomeLogic != 0));
+                        Wired(faults, input::NearHome,
+                              Reads(actuated, config->nearHomeLevel, setup.nearHomeLogic != 0)));
 }
 
 bool Axis::IndexActiveAt(int64_t at) const {
-    return forced.Apply(input::Index, Reads(FloorMod(at, config->indexEvery) == 0,
-                                            config->indexLevel, setup.indexLogic != 0));
+    bool actuated = tripped.Apply(input::Index, FloorMod(at, config->indexEvery) == 0);
+    return forced.Apply(
+        input::Index,
+        Wired(faults, input::Index, Reads(actuated, config->indexLevel, setup.indexLogic != 0)));
 }
 
 bool Axis::AlarmActive() const {
-    return forced.Apply(input::Alarm, Reads(alarm, config->alarmLevel, setup.alarmLogic != 0));
+    bool actuated = tripped.Apply(input::Alarm, alarm || followAlarm);
+    return forced.Apply(
+        input::Alarm,
+        Wired(faults, input::Alarm, Reads(actuated, config->alarmLevel, setup.alarmLogic != 0)));
+}
+
+bool Axis::EmergencyActive() const {
+    return forced.Apply(input::Emergency, Wired(faults, input::Emergency,
+                                                tripped.Apply(input::Emergency, emergency)));
 }
 
 // The amplifier reports in position while its servo is on and no pulses arrive; a lagging
@@ -83,8 +125,10 @@ bool Axis::InPosition() const {
 }
 
 bool Axis::InpActive() const {
-    return forced.Apply(input::InPosition,
-                        Reads(InPosition(), config->inpLevel, setup.inpLogic != 0));
+    bool actuated = tripped.Apply(input::InPosition, InPosition());
+    return forced.Apply(
+        input::InPosition,
+        Wired(faults, input::InPosition, Reads(actuated, config->inpLevel, setup.inpLogic != 0)));
 }
 
 bool Axis::SoftLimitActive(int dir) const {
@@ -111,13 +155,14 @@ uint16_t Axis::InputStatus() const {
     if (AlarmActive()) {
         s |= input::Alarm;
     }
-    if (HomeActiveAt(mech)) {
+    const int64_t load = Load();
+    if (HomeActiveAt(load)) {
         s |= input::Home;
     }
-    if (NearHomeActiveAt(mech)) {
+    if (NearHomeActiveAt(load)) {
         s |= input::NearHome;
     }
-    if (IndexActiveAt(mech)) {
+    if (IndexActiveAt(MotorPosition())) {
         s |= input::Index;
     }
     if (InpActive()) {
@@ -138,7 +183,82 @@ uint16_t Axis::ErrorStatus() const {
 }
 
 int64_t Axis::EncoderReading() const {
-    return enc - std::llround(follow.Error() * EncoderFactor());
+    return enc - std::llround(follow.Error() * CountsPerPulse());
+}
+
+double Axis::CountsPerPulse() const {
+    const double ratio =
+        static_cast<double>(faults.encoderRatioPpm) / static_cast<double>(kMillion);
+    return (faults.encoderReversed ? -1 : 1) * EncoderFactor() * ratio;
+}
+
+// Counts in millionths, so that a gearing that is not whole loses nothing over a long run.
+int64_t Axis::EncoderAfter(int64_t turn) const {
+    const __int128 perPulse =
+        __int128{EncoderFactor()} * faults.encoderRatioPpm * (faults.encoderReversed ? -1 : 1);
+    return enc + FloorDiv(encRest + perPulse * turn, kMillion);
+}
+
+void Axis::CountMotor(int64_t turn) {
+    const __int128 perPulse =
+        __int128{EncoderFactor()} * faults.encoderRatioPpm * (faults.encoderReversed ? -1 : 1);
+    const __int128 total = encRest + perPulse * turn;
+    const int64_t whole = FloorDiv(total, kMillion);
+    enc += whole;
+    encRest = static_cast<int64_t>(total - __int128{whole} * kMillion);
+}
+
+int64_t Axis::MotorPosition() const {
+    return std::llround(Motor());
+}
+
+int64_t Axis::Load() const {
+    return std::llround(play.Load());
+}
+
+void Axis::Settled() {
+    if (follow.Turned()) {
+        play.Follow(static_cast<double>(mech) - follow.TurnedBack());
+    }
+    play.Follow(Motor());
+    jitter.Seen(Load(), config->homeLow, config->homeHigh);
+    if (faults.alarmFollowingError > 0 && servo &&
+        std::abs(follow.Error()) > static_cast<double>(faults.alarmFollowingError)) {
+        followAlarm = true;
+    }
+}
+
+bool Axis::Stalling() const {
+    if (!faults.Stalls() || !Moving()) {
+        return false;
+    }
+    const bool interp = drive == DriveKind::Interp;
+    double v = interp ? reportSpeed : profile.SpeedPps();
+    double acc = std::abs(interp ? reportAcc : profile.AccPps2());
+    if (!interp && !profile.Running()) {
+        // The drive's last step: its profile is over, its pulses still go out.
+        v = static_cast<double>(stepPulses * kStepsPerSecond);
+        acc = 0;
+    }
+    return (faults.stallSpeed > 0 && v > static_cast<double>(faults.stallSpeed)) ||
+           (faults.stallAcc > 0 && acc > static_cast<double>(faults.stallAcc));
+}
+
+int64_t Axis::LostOf(int64_t n) const {
+    if (!Stalling()) {
+        return 0;
+    }
+    return FloorDiv(lossRest + __int128{n} * faults.stallSharePpm, kMillion);
+}
+
+int64_t Axis::Lose(int64_t n) {
+    if (!Stalling()) {
+        return 0;
+    }
+    const __int128 total = lossRest + __int128{n} * faults.stallSharePpm;
+    const int64_t lost = FloorDiv(total, kMillion);
+    lossRest = static_cast<int64_t>(total - __int128{lost} * kMillion);
+    return lost;
 }
 
 int Axis::MotorSense() const {

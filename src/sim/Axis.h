@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "kv4mx/kv4mx.h"
+#include "sim/AxisFaults.h"
+#include "sim/Backlash.h"
 #include "sim/ForcedInputs.h"
+#include "sim/HomeJitter.h"
 #include "sim/Profile.h"
 #include "sim/ServoLag.h"
 #include "sim/SimConfig.h"
@@ -50,13 +53,16 @@ enum class DriveKind { None, Single, Home, Interp };
 // One simulated axis: its registers, counters, machine position and current drive.
 class Axis {
 public:
-    explicit Axis(const AxisConfig& config);
+    // `seed` starts the axis's own sequence of chance (a home switch that jitters).
+    Axis(const AxisConfig& config, uint64_t seed);
 
     // Power-on state: registers, servo off, counters 0, no drive. The machine stays put.
     void PowerOn();
 
-    // Signals as the module reads them (the configured logic applied to each sensor).
-    bool LimitActive(int direction) const { return LimitActiveAt(direction, mech); }
+    // Signals as the module reads them: the sensor wired to the input, actuated by the load's
+    // place (`at`; the index, part of the encoder, by the motor's) or by hand, its level
+    // against the configured logic, then a stuck input, then a forced one.
+    bool LimitActive(int direction) const { return LimitActiveAt(direction, Load()); }
     bool LimitActiveAt(int direction, int64_t at) const;
     bool HomeActiveAt(int64_t at) const;
     bool NearHomeActiveAt(int64_t at) const;
@@ -64,7 +70,12 @@ public:
     bool AlarmActive() const;
     bool InPosition() const;
     bool InpActive() const;
-    bool EmergencyActive() const { return forced.Apply(input::Emergency, emergency); }
+    bool EmergencyActive() const;
+    // The switch (+1 LIMIT+, -1 LIMIT-) the limit input of `direction` is wired to.
+    int LimitSwitch(int direction) const { return faults.limitsSwapped ? -direction : direction; }
+    // The home switch's region as it acts now.
+    int64_t HomeLow() const { return config->homeLow + jitter.Offset(); }
+    int64_t HomeHigh() const { return config->homeHigh + jitter.Offset(); }
     // Software limit in the direction of travel reached (position at or beyond it).
     bool SoftLimitActive(int direction) const;
     uint16_t InputStatus() const;
@@ -74,9 +85,28 @@ public:
     // whose direction level is inverted ("+ active low") turns it the other way.
     int MotorSense() const;
     int EncoderFactor() const;
+    // Counts per pulse the encoder really gives: the mode's, times a wrong gearing, signed.
+    double CountsPerPulse() const;
     int64_t SoftPosition() const { return setup.softSource == 0x20 ? enc : cmd; }
     // The encoder as read: its count less the servo's following error.
     int64_t EncoderReading() const;
+    // The encoder's count once the motor has turned `turn` more pulses; and counting them.
+    int64_t EncoderAfter(int64_t turn) const;
+    void CountMotor(int64_t turn);
+
+    // Where the motor is (the command less the following error), and the load it drives
+    // through the play, rounded to whole pulses.
+    double Motor() const { return static_cast<double>(mech) - follow.Error(); }
+    int64_t MotorPosition() const;
+    int64_t Load() const;
+    // After a step or a leap of the servo: the load follows the motor, the home switch takes
+    // note, and a following error beyond the alarm limit raises the amplifier's alarm.
+    void Settled();
+    // The motor loses pulses now: above the stall speed or acceleration.
+    bool Stalling() const;
+    // Pulses of `n` the motor loses, counting them.
+    int64_t Lose(int64_t n);
+    int64_t LostOf(int64_t n) const;
 
     bool Moving() const { return drive != DriveKind::None; }
     // Ends the drive: done, with the finish bits.
@@ -87,9 +117,21 @@ public:
     bool servo = false;
     bool alarm = false, emergency = false;  // the inputs as they stand (test hooks may change)
     ForcedInputs forced;
+    ForcedInputs tripped;  // sensors actuated or released by hand, as wired on a healthy machine
+    AxisFaults faults;
     ServoLag follow;
+    Backlash play;
+    HomeJitter jitter;
     int64_t inpBand = 0;  // pulses of following error within which a lagging servo is in position
+    // The counters, and the place the motor is sent to (machine pulses: the command less the
+    // pulses a stalling motor lost).
     int64_t cmd = 0, enc = 0, mech = 0;
+    int64_t encRest = 0;       // millionths of a count begun (a gearing that is not whole)
+    int64_t lossRest = 0;      // millionths of a lost pulse begun
+    bool followAlarm = false;  // raised by the following error; cleared by servo off
+    // The present step: the place the motor was sent to at its start, its pulses and those
+    // out so far.
+    int64_t stepMech = 0, stepPulses = 0, stepOut = 0;
 
     // The current drive.
     DriveKind drive = DriveKind::None;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "sim/Module.h"
 #include "sim/Results.h"
@@ -330,6 +331,9 @@ int16_t Controller::kv4mx_servo_on(uint8_t slot, uint16_t axis, uint16_t on, uin
     return Configure(slot, axis, Choices({{on, {0, 1}, r::InvalidServoSetting}}),
                      [&](Axis& a) -> int16_t {
                          a.servo = on == 1;
+                         if (!a.servo) {
+                             a.followAlarm = false;  // the amplifier's enable went off
+                         }
                          return r::Ok;
                      });
 }
@@ -799,14 +803,17 @@ void Controller::TurnHandWheel(uint8_t slot, int axis, int32_t clicks) {
 
 int64_t Controller::MachinePosition(uint8_t slot, int axis) {
     int64_t at = 0;
-    WithMachine(slot, axis, [&](Module&, Axis& a) { at = a.mech; });
+    WithMachine(slot, axis, [&](Module&, Axis& a) { at = a.Load(); });
     return at;
 }
 
 void Controller::SetMachinePosition(uint8_t slot, int axis, int64_t position) {
     WithMachine(slot, axis, [&](Module& m, Axis& a) {
         if (!a.Moving()) {
-            a.mech = position;
+            // The whole machine moves: motor and load, the play between them kept.
+            const int64_t by = position - a.Load();
+            a.mech += by;
+            a.play.Place(a.play.Load() + static_cast<double>(by));
             m.InputsChanged();
         }
     });
@@ -814,30 +821,41 @@ void Controller::SetMachinePosition(uint8_t slot, int axis, int64_t position) {
 
 // The machine around the modules: the extension entries.
 
-int16_t Controller::kv4mx_sim_force_input(uint8_t slot, uint16_t axis, uint16_t input,
-                                          uint16_t state) {
+// An input held at the module, or a sensor held by hand: one bit of the inputs, 0..2.
+int16_t Controller::Hold(uint8_t slot, uint16_t axis, uint16_t input, uint16_t state,
+                         ForcedInputs Axis::*held) {
     bool valid =
         std::popcount(input) == 1 && (input & KV4MX_SIM_INPUTS) != 0 && state <= KV4MX_SIM_INACTIVE;
     return OnAxes(
         slot, axis, true,
         [&](Module& m, int i) -> int16_t {
-            m.At(i).forced.Set(input, static_cast<ForcedInputs::State>(state));
+            (m.At(i).*held).Set(input, static_cast<ForcedInputs::State>(state));
             m.InputsChanged();
             return r::Ok;
         },
         valid ? r::Ok : r::InvalidRange);
 }
 
-int16_t Controller::kv4mx_sim_get_forced(uint8_t slot, uint16_t axis, uint16_t* active,
-                                         uint16_t* inactive) {
+int16_t Controller::Held(uint8_t slot, uint16_t axis, uint16_t* active, uint16_t* inactive,
+                         ForcedInputs Axis::*held) {
     return OnAxes(slot, axis, false, [&](Module& m, int i) -> int16_t {
         if (active == nullptr || inactive == nullptr) {
             return r::InvalidRange;
         }
-        *active = m.At(i).forced.ActiveMask();
-        *inactive = m.At(i).forced.InactiveMask();
+        *active = (m.At(i).*held).ActiveMask();
+        *inactive = (m.At(i).*held).InactiveMask();
         return r::Ok;
     });
+}
+
+int16_t Controller::kv4mx_sim_force_input(uint8_t slot, uint16_t axis, uint16_t input,
+                                          uint16_t state) {
+    return Hold(slot, axis, input, state, &Axis::forced);
+}
+
+int16_t Controller::kv4mx_sim_get_forced(uint8_t slot, uint16_t axis, uint16_t* active,
+                                         uint16_t* inactive) {
+    return Held(slot, axis, active, inactive, &Axis::forced);
 }
 
 int16_t Controller::kv4mx_sim_get_machine(uint8_t slot, uint16_t axis, int64_t* position,
@@ -846,7 +864,7 @@ int16_t Controller::kv4mx_sim_get_machine(uint8_t slot, uint16_t axis, int64_t* 
         if (position == nullptr || followingError == nullptr) {
             return r::InvalidRange;
         }
-        *position = m.At(i).mech;
+        *position = m.At(i).Load();
         *followingError = static_cast<int32_t>(std::llround(m.At(i).follow.Error()));
         return r::Ok;
     });
@@ -894,6 +912,133 @@ int16_t Controller::kv4mx_sim_set_servo(uint8_t slot, uint16_t axis, uint32_t la
             return r::Ok;
         },
         lagUs > kServoMax || inpBand > kServoMax ? r::InvalidRange : r::Ok);
+}
+
+int16_t Controller::kv4mx_sim_actuate(uint8_t slot, uint16_t axis, uint16_t input, uint16_t state) {
+    return Hold(slot, axis, input, state, &Axis::tripped);
+}
+
+int16_t Controller::kv4mx_sim_get_actuated(uint8_t slot, uint16_t axis, uint16_t* actuated,
+                                           uint16_t* released) {
+    return Held(slot, axis, actuated, released, &Axis::tripped);
+}
+
+namespace {
+
+// Each fault's field and the values it takes.
+struct FaultField {
+    int64_t AxisFaults::*field;
+    int64_t lo, hi;
+};
+
+std::optional<FaultField> FieldOf(uint16_t fault) {
+    namespace mx = fault_max;
+    static constexpr struct {
+        uint16_t fault;
+        FaultField field;
+    } kFields[] = {
+        {KV4MX_SIM_FAULT_ENCODER_RATIO, {&AxisFaults::encoderRatioPpm, 1, mx::EncoderRatioPpm}},
+        {KV4MX_SIM_FAULT_BACKLASH, {&AxisFaults::backlash, 0, mx::Backlash}},
+        {KV4MX_SIM_FAULT_STALL_SPEED, {&AxisFaults::stallSpeed, 0, mx::StallSpeed}},
+        {KV4MX_SIM_FAULT_STALL_ACC, {&AxisFaults::stallAcc, 0, mx::StallAcc}},
+        {KV4MX_SIM_FAULT_STALL_SHARE, {&AxisFaults::stallSharePpm, 0, mx::StallSharePpm}},
+        {KV4MX_SIM_FAULT_HOME_JITTER, {&AxisFaults::homeJitter, 0, mx::HomeJitter}},
+        {KV4MX_SIM_FAULT_FOLLOWING_ALARM,
+         {&AxisFaults::alarmFollowingError, 0, mx::FollowingError}},
+    };
+    for (const auto& f : kFields) {
+        if (f.fault == fault) {
+            return f.field;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ValidFault(uint16_t fault, int32_t value) {
+    switch (fault) {
+        case KV4MX_SIM_FAULT_ENCODER_REVERSED:
+        case KV4MX_SIM_FAULT_LIMITS_SWAPPED:
+            return value == 0 || value == 1;
+        case KV4MX_SIM_FAULT_STUCK_ACTIVE:
+        case KV4MX_SIM_FAULT_STUCK_INACTIVE:
+            return value >= 0 && (value & ~KV4MX_SIM_INPUTS) == 0;
+        default:
+            auto f = FieldOf(fault);
+            return f && value >= f->lo && value <= f->hi;
+    }
+}
+
+}  // namespace
+
+// A fault changes the machine as it stands: the encoder keeps its reading, the load its
+// place; what the inputs now read acts at once.
+int16_t Controller::kv4mx_sim_set_fault(uint8_t slot, uint16_t axis, uint16_t fault,
+                                        int32_t value) {
+    return OnAxes(
+        slot, axis, true,
+        [&](Module& m, int i) -> int16_t {
+            Axis& a = m.At(i);
+            const int64_t reading = a.EncoderReading();
+            AxisFaults& f = a.faults;
+            const auto bits = static_cast<uint16_t>(value);
+            switch (fault) {
+                case KV4MX_SIM_FAULT_ENCODER_REVERSED:
+                    f.encoderReversed = value == 1;
+                    break;
+                case KV4MX_SIM_FAULT_LIMITS_SWAPPED:
+                    f.limitsSwapped = value == 1;
+                    break;
+                case KV4MX_SIM_FAULT_STUCK_ACTIVE:
+                    f.stuckActive = bits;
+                    f.stuckInactive = static_cast<uint16_t>(f.stuckInactive & ~bits);
+                    break;
+                case KV4MX_SIM_FAULT_STUCK_INACTIVE:
+                    f.stuckInactive = bits;
+                    f.stuckActive = static_cast<uint16_t>(f.stuckActive & ~bits);
+                    break;
+                default:
+                    f.*(FieldOf(fault)->field) = value;
+            }
+            a.enc = reading + std::llround(a.follow.Error() * a.CountsPerPulse());
+            a.play.SetPlay(f.backlash);
+            a.play.Follow(a.Motor());
+            if (fault == KV4MX_SIM_FAULT_HOME_JITTER) {
+                a.jitter.SetRange(f.homeJitter);
+            }
+            m.InputsChanged();
+            return r::Ok;
+        },
+        ValidFault(fault, value) ? r::Ok : r::InvalidRange);
+}
+
+int16_t Controller::kv4mx_sim_get_fault(uint8_t slot, uint16_t axis, uint16_t fault,
+                                        int32_t* value) {
+    return OnAxes(
+        slot, axis, false,
+        [&](Module& m, int i) -> int16_t {
+            if (value == nullptr) {
+                return r::InvalidRange;
+            }
+            const AxisFaults& f = m.At(i).faults;
+            switch (fault) {
+                case KV4MX_SIM_FAULT_ENCODER_REVERSED:
+                    *value = f.encoderReversed ? 1 : 0;
+                    break;
+                case KV4MX_SIM_FAULT_LIMITS_SWAPPED:
+                    *value = f.limitsSwapped ? 1 : 0;
+                    break;
+                case KV4MX_SIM_FAULT_STUCK_ACTIVE:
+                    *value = f.stuckActive;
+                    break;
+                case KV4MX_SIM_FAULT_STUCK_INACTIVE:
+                    *value = f.stuckInactive;
+                    break;
+                default:
+                    *value = static_cast<int32_t>(f.*(FieldOf(fault)->field));
+            }
+            return r::Ok;
+        },
+        ValidFault(fault, 0) || FieldOf(fault) ? r::Ok : r::InvalidRange);
 }
 
 }  // namespace sim

@@ -60,6 +60,10 @@ private:
                       const PathRequest& request);
     template <class F>
     int16_t WithMachine(uint8_t slot, int axis, F f);
+    int16_t Hold(uint8_t slot, uint16_t axis, uint16_t input, uint16_t state,
+                 ForcedInputs Axis::*held);
+    int16_t Held(uint8_t slot, uint16_t axis, uint16_t* active, uint16_t* inactive,
+                 ForcedInputs Axis::*held);
 
     Clock& clock_;
     SimConfig config_;

@@ -1,9 +1,9 @@
 #include "sim/Module.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <numbers>
 
 namespace sim {
@@ -15,24 +15,44 @@ int64_t FloorMod(int64_t a, int64_t n) {
     return m < 0 ? m + n : m;
 }
 
-// First k in 1..n at which `active(m0 + k * rate)` holds, or 0. The signal can only change
-// across the given edges (an edge e lies between positions e - 1 and e).
-template <class Active>
-int64_t FirstActive(Active active, int64_t m0, int rate, int64_t n,
-                    std::initializer_list<int64_t> edges) {
-    if (rate == 0 || n <= 0) {
+// First k in 1..n at which `active(place(k))` holds, or 0. `place` runs one way from pulse
+// 0 to `turn` and one way from there on (turn 0: one way throughout); the signal can only
+// change across the edges `edges(from, dir)` gives (an edge e lies between e - 1 and e).
+template <class Active, class Place, class Edges>
+int64_t FirstActive(Active active, Place place, int64_t n, int64_t turn, Edges edges) {
+    if (n <= 0) {
         return 0;
     }
-    if (active(m0 + rate)) {
+    if (active(place(1))) {
         return 1;
     }
     int64_t best = 0;
-    for (int64_t e : edges) {
-        int64_t c = rate > 0 ? e : e - 1;
-        int64_t k = (c - m0) * rate;
-        if (k > 1 && k <= n && (best == 0 || k < best) && active(c)) {
-            best = k;
+    auto along = [&](int64_t lo, int64_t hi) {  // pulses (lo, hi]
+        const int64_t p0 = place(lo), p1 = place(hi);
+        const int dir = p1 > p0 ? 1 : (p1 < p0 ? -1 : 0);
+        if (dir == 0) {
+            return;
         }
+        for (int64_t e : edges(p0, dir)) {
+            const int64_t c = dir > 0 ? e : e - 1;
+            if ((c - p0) * dir <= 0 || (c - p1) * dir > 0) {
+                continue;
+            }
+            int64_t before = lo, at = hi;  // place(before) short of c, place(at) at or past it
+            while (at - before > 1) {
+                int64_t mid = before + (at - before) / 2;
+                ((place(mid) - c) * dir >= 0 ? at : before) = mid;
+            }
+            if ((best == 0 || at < best) && active(c)) {
+                best = at;
+            }
+        }
+    };
+    if (turn > 0 && turn < n) {
+        along(0, turn);
+        along(turn, n);
+    } else {
+        along(0, n);
     }
     return best;
 }
@@ -51,13 +71,37 @@ int64_t FirstReach(int64_t p0, int64_t rate, int64_t limit, int64_t n) {
     return k <= n ? k : 0;
 }
 
+// The largest k in 0..limit for which `holds(k)`, a condition that holds up to some k and
+// never after it (and at 0).
+template <class Holds>
+int64_t LastHolding(Holds holds, int64_t limit) {
+    if (holds(limit)) {
+        return limit;
+    }
+    int64_t lo = 0, hi = limit;
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (holds(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 // Filter delays of the register values 0, 0x2000 .. 0xE000, in microseconds.
 constexpr int64_t kFilterDelayUs[8] = {2, 256, 512, 1024, 2048, 4096, 8192, 16384};
 
 }  // namespace
 
+namespace {
+// Each axis of each slot has its own sequence of chance, the same at every run.
+uint64_t Seed(uint8_t slot, int axis) {
+    return 0x6B76346D78ull * (uint64_t{slot} + 1) + static_cast<uint64_t>(axis) + 1;
+}
+}  // namespace
+
 Module::Module(const ModuleConfig& c)
-    : config_(&c), axes_{Axis(c.axes[0]), Axis(c.axes[1]), Axis(c.axes[2]), Axis(c.axes[3])} {}
+    : config_(&c),
+      axes_{Axis(c.axes[0], Seed(c.slot, 0)), Axis(c.axes[1], Seed(c.slot, 1)),
+            Axis(c.axes[2], Seed(c.slot, 2)), Axis(c.axes[3], Seed(c.slot, 3))} {}
 
 void Module::AdvanceTo(int64_t step) {
     if (step_ < 0) {
@@ -102,7 +146,12 @@ int64_t Module::QuietSteps(int64_t limit, int64_t& plain) const {
     const int64_t stepUs = kStepNs / 1000;
     int64_t k = limit;
     int64_t groupMemory = 0;
+    bool faulty = false;
     for (const auto& a : axes_) {
+        if (int64_t f = FaultSteps(a, limit); f < limit) {
+            k = std::min(k, f);
+            faulty = true;
+        }
         if (a.waitInp && (a.InpActive() || !a.follow.Settled())) {
             return 0;
         }
@@ -123,8 +172,53 @@ int64_t Module::QuietSteps(int64_t limit, int64_t& plain) const {
         quiet = std::min(quiet, q);
         k = std::min(k, q - groupMemory);
     }
-    plain = std::max<int64_t>(1, quiet);
+    // Where a fault cuts the leaps short, it is asked again at every step.
+    plain = faulty ? 1 : std::max<int64_t>(1, quiet);
     return k;
+}
+
+namespace {
+
+// Steps from now, at most `limit`, over which the profile's speed stays as it is, without
+// acceleration: a cruise (T and S profiles rise, cruise and land, one after the other).
+int64_t CruiseSteps(const Profile& p, int64_t limit) {
+    if (p.AccPps2() != 0 || limit < 2) {
+        return 0;
+    }
+    return LastHolding(
+        [&](int64_t k) {
+            Profile q = p;
+            q.Step(k);
+            return q.SpeedPps() == p.SpeedPps() && q.AccPps2() == 0;
+        },
+        limit);
+}
+
+}  // namespace
+
+// A stalling motor, and a following error that may reach its alarm limit, depend on the
+// speed of every step: a leap may only cross a stretch in which nothing of that changes.
+int64_t Module::FaultSteps(const Axis& a, int64_t limit) const {
+    if (!a.servo || !a.Moving() || a.waitInp) {
+        return limit;
+    }
+    const bool interp = a.drive == DriveKind::Interp;
+    const Profile& p = interp ? axes_[static_cast<size_t>(group_.path.axes[0])].profile : a.profile;
+    if (a.faults.alarmFollowingError > 0 && a.follow.TimeConstantUs() > 0) {
+        // Under a command never faster than V the error stays within the larger of the
+        // present one and V x tau.
+        const double v = std::max(static_cast<double>(p.Spec().v), p.SpeedPps());
+        const double bound = std::max(std::abs(a.follow.Error()),
+                                      v * static_cast<double>(a.follow.TimeConstantUs()) / 1e6);
+        if (bound > static_cast<double>(a.faults.alarmFollowingError)) {
+            return 0;
+        }
+    }
+    if (a.faults.Stalls()) {
+        // An arc's axes change speed all along it.
+        return interp && group_.path.arc ? 0 : CruiseSteps(p, limit);
+    }
+    return limit;
 }
 
 int64_t Module::QuietSingleSteps(const Axis& a, int64_t limit) const {
@@ -138,16 +232,11 @@ int64_t Module::QuietSingleSteps(const Axis& a, int64_t limit) const {
         return 0;
     }
     auto pulses = [&](int64_t k) { return a.profile.PulsesAfter(k) - a.pulsesOut; };
-    Event e = FindEvent(a, a.direction, pulses(limit), a.drive == DriveKind::Home);
+    Event e = EventAhead(a, a.direction, pulses(limit), a.drive == DriveKind::Home);
     if (e.at == 0) {
         return limit;
     }
-    int64_t lo = 0, hi = limit;  // the event's pulse is out after hi steps, not after lo
-    while (hi - lo > 1) {
-        int64_t mid = lo + (hi - lo) / 2;
-        (pulses(mid) < e.at ? lo : hi) = mid;
-    }
-    return lo;
+    return LastHolding([&](int64_t k) { return pulses(k) < e.at; }, limit);
 }
 
 int64_t Module::QuietGroupSteps(int64_t limit) const {
@@ -188,21 +277,13 @@ int64_t Module::QuietGroupSteps(int64_t limit) const {
             auto js = static_cast<size_t>(j);
             int64_t delta = point[js] - group_.done[js];
             const Axis& a = axes_[static_cast<size_t>(p.axes[js])];
-            if (delta != 0 && FindEvent(a, delta > 0 ? 1 : -1, std::llabs(delta), false).at != 0) {
+            if (delta != 0 && EventAhead(a, delta > 0 ? 1 : -1, std::llabs(delta), false).at != 0) {
                 return true;
             }
         }
         return false;
     };
-    if (!meets(limit)) {
-        return limit;
-    }
-    int64_t lo = 0, hi = limit;
-    while (hi - lo > 1) {
-        int64_t mid = lo + (hi - lo) / 2;
-        (meets(mid) ? hi : lo) = mid;
-    }
-    return lo;
+    return LastHolding([&](int64_t k) { return !meets(k); }, limit);
 }
 
 // Runs k quiet steps at once.
@@ -226,6 +307,9 @@ void Module::Leap(int64_t k) {
             Output(a, a.direction, a.profile.Pulses() - a.pulsesOut);
         }
         a.follow.Advance(k, kStepNs / 1000);
+        a.Settled();
+        a.stepMech = a.mech;
+        a.stepPulses = a.stepOut = 0;
     }
 }
 
@@ -260,14 +344,32 @@ void Module::StopAll(uint16_t bits) {
 }
 
 void Module::Step() {
-    StepDrives();
     for (auto& a : axes_) {
-        a.follow.Step(kStepNs / 1000);
+        a.stepMech = a.mech;
+        a.stepPulses = a.stepOut = 0;
+    }
+    StepDrives();
+    bool alarm = false;
+    for (auto& a : axes_) {
+        // Pulses of a drive that ended inside the step came over its first part only.
+        const double spread =
+            a.stepPulses > 0 ? static_cast<double>(a.stepOut) / static_cast<double>(a.stepPulses)
+                             : 1.0;
+        a.follow.Step(kStepNs / 1000, spread);
+        const bool raised = a.followAlarm;
+        a.Settled();
+        alarm = alarm || (a.followAlarm && !raised);
+        a.stepMech = a.mech;
+        a.stepPulses = a.stepOut = 0;
         // The motor came within the band on this step: a drive waiting for it ends on it too,
         // so done and the INP input never disagree.
         if (a.waitInp && a.Moving() && a.InpActive()) {
             a.EndDrive(a.finishStatus);
         }
+    }
+    // The amplifier's alarm stops the module at once, as it comes.
+    if (uint16_t bits = alarm ? ModuleStopBits() : 0) {
+        StopAll(bits);
     }
 }
 
@@ -303,56 +405,169 @@ int64_t Module::FilterPulses(const Axis& a, bool indexSignal) const {
     return std::llround(a.profile.SpeedPps() * static_cast<double>(us) / 1e6);
 }
 
-Module::Event Module::FindEvent(const Axis& a, int d, int64_t n, bool homing) const {
+Module::Track Module::TrackOf(const Axis& a, int d) const {
+    Track t;
+    t.a = &a;
+    t.rate = a.servo ? d * a.MotorSense() : 0;
+    const bool stalling = a.Stalling();
+    t.linear = a.follow.TimeConstantUs() == 0 && a.play.Play() == 0 && !stalling;
+    t.from = a.mech;
+    t.pulses = a.stepPulses;
+    t.out = a.stepOut;
+    const double kept =
+        stalling ? 1 - static_cast<double>(a.faults.stallSharePpm) / 1000000.0 : 1.0;
+    t.perStep = t.rate * static_cast<double>(a.stepPulses) * kept;
+    t.turnAt = a.follow.TurnAt(t.perStep, kStepNs / 1000);
+    if (t.turnAt >= 0) {
+        t.turnPlace = static_cast<double>(a.stepMech) + t.perStep * t.turnAt;
+        t.turnPulse =
+            static_cast<int64_t>(std::floor(t.turnAt * static_cast<double>(t.pulses))) - t.out;
+    }
+    return t;
+}
+
+double Module::Track::MotorAt(int64_t k) const {
+    if (linear) {
+        return static_cast<double>(from + rate * k);
+    }
+    const int64_t target = a->mech + rate * (k - a->LostOf(k));
+    double f = pulses > 0 ? static_cast<double>(out + k) / static_cast<double>(pulses) : 0;
+    return static_cast<double>(target) -
+           a->follow.ErrorAt(std::min(f, 1.0), perStep, kStepNs / 1000);
+}
+
+int64_t Module::Track::Motor(int64_t k) const {
+    return linear ? from + rate * k : std::llround(MotorAt(k));
+}
+
+// The load follows the motor through the play: up to the moment the motor turns round, then
+// from there on.
+int64_t Module::Track::Load(int64_t k) const {
+    if (linear) {
+        return from + rate * k;
+    }
+    double f = pulses > 0 ? static_cast<double>(out + k) / static_cast<double>(pulses) : 0;
+    double load = a->play.Load();
+    if (turnAt >= 0 && turnAt < f) {
+        load = a->play.Pushed(load, turnPlace);
+    }
+    return std::llround(a->play.Pushed(load, MotorAt(k)));
+}
+
+Module::Event Module::SoftLimitEvent(const Axis& a, int d, int64_t n) const {
+    if ((a.setup.softEnable & (d > 0 ? 1 : 2)) == 0 || n <= 0) {
+        return {};
+    }
+    const uint16_t bits = d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus;
+    const int64_t limit = d > 0 ? a.setup.softPlus : a.setup.softMinus;
+    if (a.setup.softSource != 0x20) {
+        return {FirstReach(a.cmd, d, limit, n), bits, false, 0};
+    }
+    // The encoder's count, as the motor turns (less what a stalling motor loses).
+    const int rate = a.servo ? d * a.MotorSense() : 0;
+    auto count = [&](int64_t k) { return a.EncoderAfter(rate * (k - a.LostOf(k))); };
+    const int64_t c0 = count(0), cn = count(n);
+    if (rate == 0 || (cn - c0) * d <= 0) {
+        return {};
+    }
+    if ((c0 - limit) * d >= 0) {
+        return {1, bits, false, 0};
+    }
+    if ((cn - limit) * d < 0) {
+        return {};
+    }
+    int64_t lo = 0, hi = n;
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        ((count(mid) - limit) * d >= 0 ? hi : lo) = mid;
+    }
+    return {hi, bits, false, 0};
+}
+
+Module::Event Module::SensorEvent(const Axis& a, int d, int64_t n, bool homing,
+                                  const Track& t) const {
     Event ev;
+    if (t.rate == 0) {
+        return ev;  // the servo is off: nothing is met on the way
+    }
     auto consider = [&](int64_t k, uint16_t bits, bool stage, int64_t delay) {
         if (k > 0 && k <= n && (ev.at == 0 || k < ev.at)) {
             ev = Event{k, bits, stage, delay};
         }
     };
+    auto load = [&](int64_t k) { return t.Load(k); };
+    auto fixed = [](int64_t lo, int64_t hi) {
+        return [=](int64_t, int) { return std::array<int64_t, 2>{lo, hi}; };
+    };
     const AxisConfig& c = *a.config;
-    const int rate = a.servo ? d * a.MotorSense() : 0;
     const int64_t lmtDelay = FilterPulses(a, false);
-    int64_t limitEdge = d > 0 ? c.limitPlus : c.limitMinus + 1;
-    consider(
-        FirstActive([&](int64_t m) { return a.LimitActiveAt(d, m); }, a.mech, rate, n, {limitEdge}),
-        d > 0 ? finish::LimitPlus : finish::LimitMinus, false, lmtDelay);
-    if ((a.setup.softEnable & (d > 0 ? 1 : 2)) != 0) {
-        int64_t softRate = a.setup.softSource == 0x20 ? rate * a.EncoderFactor() : d;
-        if (softRate * d > 0) {
-            consider(FirstReach(a.SoftPosition(), softRate,
-                                d > 0 ? a.setup.softPlus : a.setup.softMinus, n),
-                     d > 0 ? finish::SoftLimitPlus : finish::SoftLimitMinus, false, 0);
-        }
-    }
+    const int64_t limitEdge = a.LimitSwitch(d) > 0 ? c.limitPlus : c.limitMinus + 1;
+    consider(FirstActive([&](int64_t m) { return a.LimitActiveAt(d, m); }, load, n, t.turnPulse,
+                         fixed(limitEdge, limitEdge)),
+             d > 0 ? finish::LimitPlus : finish::LimitMinus, false, lmtDelay);
     if (homing) {
         if (a.homeStage == 1) {
-            consider(FirstActive([&](int64_t m) { return a.NearHomeActiveAt(m); }, a.mech, rate, n,
-                                 {c.nearHomeLow, c.nearHomeHigh + 1}),
+            consider(FirstActive([&](int64_t m) { return a.NearHomeActiveAt(m); }, load, n,
+                                 t.turnPulse, fixed(c.nearHomeLow, c.nearHomeHigh + 1)),
                      0, true, lmtDelay);
         } else if (a.homeStage == 2) {
-            consider(FirstActive([&](int64_t m) { return a.HomeActiveAt(m); }, a.mech, rate, n,
-                                 {c.homeLow, c.homeHigh + 1}),
+            consider(FirstActive([&](int64_t m) { return a.HomeActiveAt(m); }, load, n, t.turnPulse,
+                                 fixed(a.HomeLow(), a.HomeHigh() + 1)),
                      0, true, lmtDelay);
         } else if (a.homeStage == 3) {
-            int64_t q = rate > 0 ? a.mech + 1 + FloorMod(-(a.mech + 1), c.indexEvery)
-                                 : a.mech - 1 - FloorMod(a.mech - 1, c.indexEvery);
-            consider(FirstActive([&](int64_t m) { return a.IndexActiveAt(m); }, a.mech, rate, n,
-                                 {q, q + 1}),
+            // The index pulse is the encoder's: it comes with the motor.
+            auto index = [&](int64_t from, int dir) {
+                int64_t q = dir > 0 ? from + 1 + FloorMod(-(from + 1), c.indexEvery)
+                                    : from - 1 - FloorMod(from - 1, c.indexEvery);
+                return std::array<int64_t, 2>{q, q + 1};
+            };
+            consider(FirstActive([&](int64_t m) { return a.IndexActiveAt(m); },
+                                 [&](int64_t k) { return t.Motor(k); }, n, t.turnPulse, index),
                      0, true, FilterPulses(a, true));
         }
     }
     return ev;
 }
 
+Module::Event Module::Earliest(const Event& x, const Event& y) {
+    if (x.at == 0) {
+        return y;
+    }
+    return y.at != 0 && y.at < x.at ? y : x;
+}
+
+Module::Event Module::FindEvent(const Axis& a, int d, int64_t n, bool homing) const {
+    return Earliest(SoftLimitEvent(a, d, n), SensorEvent(a, d, n, homing, TrackOf(a, d)));
+}
+
+// The load lies within the following error and the play of the place the motor is sent to
+// (ahead of it, too, just after a reversal): looking from behind both, on a track that moves
+// one for one, no event of the stretch is missed, and none comes before the pulse found.
+Module::Event Module::EventAhead(const Axis& a, int d, int64_t n, bool homing) const {
+    Track t;
+    t.a = &a;
+    t.rate = a.servo ? d * a.MotorSense() : 0;
+    const bool exact = a.follow.TimeConstantUs() == 0 && a.play.Play() == 0 && !a.faults.Stalls();
+    const int64_t back =
+        exact || t.rate == 0 ? 0 : std::llround(std::abs(a.follow.Error())) + a.play.Play() + 2;
+    t.from = a.mech - t.rate * back;
+    Event sensor = SensorEvent(a, d, n + back, homing, t);
+    if (sensor.at != 0) {
+        sensor.at = std::max<int64_t>(1, sensor.at - back);
+    }
+    return Earliest(SoftLimitEvent(a, d, n), sensor);
+}
+
 void Module::Output(Axis& a, int d, int64_t n) {
     a.cmd += d * n;
     a.pulsesOut += n;
+    a.stepOut += n;
     if (a.servo) {
-        int64_t turn = d * a.MotorSense() * n;
+        // A stalling motor lets some of the pulses go by; the command counter counts them all.
+        int64_t turn = d * a.MotorSense() * (n - a.Lose(n));
         a.mech += turn;
         a.follow.Command(turn);
-        a.enc += turn * a.EncoderFactor();
+        a.CountMotor(turn);
     }
 }
 
@@ -360,6 +575,7 @@ void Module::StepSingle(int index) {
     Axis& a = axes_[static_cast<size_t>(index)];
     a.profile.Step();
     int64_t n = a.profile.Pulses() - a.pulsesOut;
+    a.stepPulses = n;
     const bool homing = a.drive == DriveKind::Home;
     while (n > 0 && a.Moving() && !a.waitInp) {
         if (a.pendingPulses >= 0) {
@@ -463,7 +679,7 @@ void Module::StartHome(int index, const ProfileSpec& spec, int direction, int64_
     if (StartBlocked(a, direction)) {
         return;
     }
-    if (a.NearHomeActiveAt(a.mech)) {
+    if (a.NearHomeActiveAt(a.Load())) {
         NextHomeStage(a);
     }
 }
@@ -472,12 +688,12 @@ void Module::NextHomeStage(Axis& a) {
     if (a.homeStage == 1) {
         a.homeStage = 2;
         a.profile.ChangeSpeed(a.homeSpeed);
-        if (a.HomeActiveAt(a.mech)) {
+        if (a.HomeActiveAt(TrackOf(a, a.direction).Load(0))) {
             NextHomeStage(a);
         }
     } else if (a.homeStage == 2 && a.homeWithIndex) {
         a.homeStage = 3;
-        if (a.IndexActiveAt(a.mech)) {
+        if (a.IndexActiveAt(TrackOf(a, a.direction).Motor(0))) {
             FinishHome(a);
         }
     } else {
@@ -489,6 +705,7 @@ void Module::NextHomeStage(Axis& a) {
 void Module::FinishHome(Axis& a) {
     a.cmd = 0;
     a.enc = 0;
+    a.encRest = 0;
     Complete(a, 0);
 }
 
@@ -709,8 +926,9 @@ void Module::StepGroup() {
     bool met = false;
     for (int j = 0; j < p.count; ++j) {
         auto js = static_cast<size_t>(j);
-        const Axis& a = axes_[static_cast<size_t>(p.axes[js])];
+        Axis& a = axes_[static_cast<size_t>(p.axes[js])];
         int64_t delta = point[js] - group_.done[js];
+        a.stepPulses = std::llabs(delta);  // the axis's pulses of this step, at its pace
         int d = delta > 0 ? 1 : -1;
         Event e = delta != 0 ? FindEvent(a, d, std::llabs(delta), false) : Event{};
         if (e.at != 0) {

@@ -69,6 +69,26 @@ private:
     int64_t QuietSingleSteps(const Axis& a, int64_t limit) const;
     int64_t QuietGroupSteps(int64_t limit) const;
     void Leap(int64_t k);
+    // Steps from now, at most `limit`, that a stalling motor or a following-error alarm lets
+    // go in one leap.
+    int64_t FaultSteps(const Axis& a, int64_t limit) const;
+    // Where an axis's load and motor will be after k more of its pulses.
+    struct Track {
+        const Axis* a = nullptr;
+        int rate = 0;        // machine pulses per pulse; 0: the servo is off
+        bool linear = true;  // load and motor move with the pulses, one for one
+        int64_t from = 0;    // linear: where they are now
+        // Otherwise, of the present step: its pulses and those already out, the motor's
+        // turn over it, and the moment (a fraction of it) the motor turns round, if it does.
+        int64_t pulses = 0, out = 0;
+        double perStep = 0, turnAt = -1, turnPlace = 0;
+        int64_t turnPulse = 0;  // the pulse of this track at which it turns; 0: none
+        double MotorAt(int64_t k) const;
+        int64_t Motor(int64_t k) const;
+        int64_t Load(int64_t k) const;
+    };
+    // Exactly, within the present step.
+    Track TrackOf(const Axis& a, int direction) const;
     // Gives out up to n pulses in `direction`; returns the count given before the first
     // event (limit, software limit, homing sensor) and describes the event.
     struct Event {
@@ -78,6 +98,12 @@ private:
         int64_t delay = 0;   // pulses an input filter holds the event back
     };
     Event FindEvent(const Axis& a, int direction, int64_t n, bool homing) const;
+    // The first of the next n pulses at or after which an event may come, whatever the lag
+    // and play make of the load's place: for the stretches crossed in one leap.
+    Event EventAhead(const Axis& a, int direction, int64_t n, bool homing) const;
+    Event SensorEvent(const Axis& a, int direction, int64_t n, bool homing, const Track& t) const;
+    Event SoftLimitEvent(const Axis& a, int direction, int64_t n) const;
+    static Event Earliest(const Event& x, const Event& y);
     void Output(Axis& a, int direction, int64_t n);
     bool StartBlocked(Axis& a, int direction);
     uint16_t ModuleStopBits() const;

@@ -192,10 +192,104 @@ bool ReadBool(const json& v, const std::string& place) {
     return v.get<bool>();
 }
 
-void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
+// A number within lo..hi, in millionths.
+int64_t ReadMillionths(const json& v, const std::string& place, double lo, double hi,
+                       const char* range) {
+    if (!v.is_number()) {
+        throw Fault{place, "expected a number"};
+    }
+    double x = v.get<double>();
+    if (!(x >= lo && x <= hi)) {
+        throw Fault{place, std::string("must lie in ") + range};
+    }
+    return std::llround(x * 1e6);
+}
+
+void ReadStuck(const json& v, const std::string& place, AxisFaults& f) {
+    static constexpr struct {
+        const char* key;
+        uint16_t bit;
+    } kInputs[] = {{"limit_plus", 0x0002}, {"limit_minus", 0x0004}, {"emergency", 0x0008},
+                   {"alarm", 0x0010},      {"home", 0x0020},        {"near_home", 0x0040},
+                   {"index", 0x0080},      {"inp", 0x0100}};
+    Reader::OnlyKeys(
+        v, place,
+        {"limit_plus", "limit_minus", "emergency", "alarm", "home", "near_home", "index", "inp"});
+    for (const auto& in : kInputs) {
+        if (!v.contains(in.key)) {
+            continue;
+        }
+        const json& state = v[in.key];
+        std::string at = Reader::Join(place, in.key);
+        if (state == "active") {
+            f.stuckActive |= in.bit;
+        } else if (state == "inactive") {
+            f.stuckInactive |= in.bit;
+        } else {
+            throw Fault{at, "expected \"active\" or \"inactive\""};
+        }
+    }
+}
+
+void ReadLostPulses(const json& v, const std::string& place, AxisFaults& f) {
+    Reader::OnlyKeys(v, place, {"above_speed", "above_acc", "share"});
+    if (v.contains("above_speed")) {
+        f.stallSpeed = Reader::Integer(v["above_speed"], Reader::Join(place, "above_speed"), 0,
+                                       fault_max::StallSpeed);
+    }
+    if (v.contains("above_acc")) {
+        f.stallAcc = Reader::Integer(v["above_acc"], Reader::Join(place, "above_acc"), 0,
+                                     fault_max::StallAcc);
+    }
+    if (v.contains("share")) {
+        f.stallSharePpm = ReadMillionths(v["share"], Reader::Join(place, "share"), 0, 1, "0..1");
+    }
+    if (!f.Stalls()) {
+        throw Fault{place, "needs above_speed or above_acc"};
+    }
+}
+
+void ReadFaults(const json& v, const std::string& place, AxisFaults& f) {
     Reader::OnlyKeys(v, place,
-                     {"range", "limit_minus", "limit_plus", "near_home", "home", "index_every",
-                      "levels", "alarm", "emergency", "position", "servo_lag_ms", "inp_band"});
+                     {"encoder_reversed", "encoder_ratio", "limits_swapped", "stuck", "backlash",
+                      "lost_pulses", "home_jitter", "alarm_following_error"});
+    if (v.contains("encoder_reversed")) {
+        f.encoderReversed =
+            ReadBool(v["encoder_reversed"], Reader::Join(place, "encoder_reversed"));
+    }
+    if (v.contains("encoder_ratio")) {
+        f.encoderRatioPpm = ReadMillionths(v["encoder_ratio"], Reader::Join(place, "encoder_ratio"),
+                                           0.000001, 100, "0.000001..100");
+    }
+    if (v.contains("limits_swapped")) {
+        f.limitsSwapped = ReadBool(v["limits_swapped"], Reader::Join(place, "limits_swapped"));
+    }
+    if (v.contains("stuck")) {
+        ReadStuck(v["stuck"], Reader::Join(place, "stuck"), f);
+    }
+    if (v.contains("backlash")) {
+        f.backlash =
+            Reader::Integer(v["backlash"], Reader::Join(place, "backlash"), 0, fault_max::Backlash);
+    }
+    if (v.contains("lost_pulses")) {
+        ReadLostPulses(v["lost_pulses"], Reader::Join(place, "lost_pulses"), f);
+    }
+    if (v.contains("home_jitter")) {
+        f.homeJitter = Reader::Integer(v["home_jitter"], Reader::Join(place, "home_jitter"), 0,
+                                       fault_max::HomeJitter);
+    }
+    if (v.contains("alarm_following_error")) {
+        f.alarmFollowingError = Reader::Integer(v["alarm_following_error"],
+                                                Reader::Join(place, "alarm_following_error"), 0,
+                                                fault_max::FollowingError);
+    }
+}
+
+void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
+    Reader::OnlyKeys(
+        v, place,
+        {"range", "limit_minus", "limit_plus", "near_home", "home", "index_every", "levels",
+         "alarm", "emergency", "position", "servo_lag_ms", "inp_band", "faults"});
     if (v.contains("range")) {
         ReadRange(v["range"], Reader::Join(place, "range"), a);
     }
@@ -247,6 +341,9 @@ void ReadAxis(const json& v, const std::string& place, AxisConfig& a) {
     }
     if (v.contains("inp_band")) {
         a.inpBand = Reader::Integer(v["inp_band"], Reader::Join(place, "inp_band"), 0, 1000000);
+    }
+    if (v.contains("faults")) {
+        ReadFaults(v["faults"], Reader::Join(place, "faults"), a.faults);
     }
 }
 

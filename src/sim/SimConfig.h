@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/AxisFaults.h"
+
 namespace sim {
 
 // One axis of a simulated module: its limits and the machine around it. Positions are
@@ -26,6 +28,7 @@ struct AxisConfig {
     int64_t position = 0;    // machine position at power-on
     int64_t servoLagUs = 0;  // time constant of the servo's lag; 0: the encoder follows at once
     int64_t inpBand = 10;    // following error (pulses) within which a lagging servo is in position
+    AxisFaults faults;       // what is wrong with the machine; nothing by default
 };
 
 struct ModuleConfig {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppRun.h"
+#include "app/ActiveTarget.h"
 #include "app/AppScope.h"
 #include "app/MachineAccess.h"
 #include "machine/MachinePanel.h"
@@ -20,8 +21,9 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
     sim.Attach();
     AppModeWindows windows;
     PavoApp app(sim.Driver(), &windows);
-    AppScope scope(sim.Driver(), false);
-    MachineAccess machine(sim.Driver());
+    ActiveTarget target;
+    AppScope scope(sim.Driver(), target, false);
+    MachineAccess machine(sim.Driver(), target);
     int visited = 0;
     const auto see = [&](pf::Dialog& d, const std::string& name) {
         pf::ProcessEvents();

@@ -2,6 +2,7 @@
 #include "app/MachineAccess.h"
 
 #include <gtest/gtest.h>
+#include "app/ActiveTarget.h"
 
 #include "machine/MachinePanel.h"
 #include "platform/DialogTemplate.h"
@@ -38,10 +39,11 @@ protected:
     }
     ManualClock clock;
     SimHarness sim;
+    ActiveTarget target;
 };
 
 TEST_F(MachineAccessTest, F10OpensThePanelBesideTheWindowItIsPressedIn) {
-    MachineAccess access(sim.Driver());
+    MachineAccess access(sim.Driver(), target);
     ASSERT_NE(access.Panel(), nullptr);
     RunWindow([&](pf::Dialog& d) {
         EXPECT_FALSE(access.Panel()->IsWindowOpen());
@@ -57,7 +59,7 @@ TEST_F(MachineAccessTest, F10OpensThePanelBesideTheWindowItIsPressedIn) {
 }
 
 TEST_F(MachineAccessTest, OpenedWithTheFirstWindowWhenAskedAtLaunch) {
-    MachineAccess access(sim.Driver());
+    MachineAccess access(sim.Driver(), target);
     access.OpenWithFirstWindow();
     RunWindow([&](pf::Dialog& d) {
         EXPECT_TRUE(access.Panel()->IsWindowOpen());
@@ -70,13 +72,13 @@ TEST_F(MachineAccessTest, OpenedWithTheFirstWindowWhenAskedAtLaunch) {
 TEST_F(MachineAccessTest, ADriverWithoutAMachineHasNoPanelAndF10DoesNothing) {
     RunWindow([&](pf::Dialog& d) {
         {
-            MachineAccess access(sim.Driver());
+            MachineAccess access(sim.Driver(), target);
             EXPECT_TRUE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d));
             EXPECT_TRUE(access.Panel()->IsWindowOpen());
         }
         EXPECT_FALSE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d)) << "gone with its owner";
         RecordingDriver real;
-        MachineAccess access(real);
+        MachineAccess access(real, target);
         EXPECT_EQ(access.Panel(), nullptr);
         access.OpenWithFirstWindow();
         EXPECT_FALSE(pf::FunctionKeys::Invoke(MachineAccess::kKey, d));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "AppRun.h"
+#include "app/ActiveTarget.h"
 #include "app/AppModeWindows.h"
 #include "app/AppScope.h"
 #include "config/ConfigDialog.h"
@@ -28,7 +29,8 @@ constexpr int kConfigTree = 1016;
 using ScopeAppTest = AppTest;
 
 TEST_F(ScopeAppTest, F9OpensItInAModeWindowAndItFollowsTheChainKeepingItsSamples) {
-    AppScope scope(driver, false);
+    ActiveTarget target;
+    AppScope scope(driver, target, false);
     ScopeWindow& window = scope.Window();
     const pf::DialogWindow* opened = nullptr;
     size_t samples = 0;
@@ -71,7 +73,8 @@ TEST_F(ScopeAppTest, F9OpensItInAModeWindowAndItFollowsTheChainKeepingItsSamples
 }
 
 TEST_F(ScopeAppTest, ItsSamplingReadsOnlyAndTheOptionOpensItWithTheFirstModeWindow) {
-    AppScope scope(driver, true);
+    ActiveTarget target;
+    AppScope scope(driver, target, true);
     ScopeWindow& window = scope.Window();
     RunApp([&](MainDialog& main) {
         EXPECT_FALSE(window.IsWindowOpen());

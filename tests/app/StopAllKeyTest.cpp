@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "AppRun.h"
+#include "app/ActiveTarget.h"
 #include "app/AppScope.h"
 #include "app/MachineAccess.h"
 #include "core/ModeDialog.h"
@@ -66,8 +67,9 @@ protected:
 };
 
 TEST_F(StopAllKeyTest, EveryWindowStopsEveryAxisOfEveryModule) {
-    AppScope scope(sim.Driver(), false);
-    MachineAccess machine(sim.Driver());
+    ActiveTarget target;
+    AppScope scope(sim.Driver(), target, false);
+    MachineAccess machine(sim.Driver(), target);
     RunApp(app, [&](MainDialog& main) {
         ExpectEverythingStopsAfter([&] { pf::Robot::PressFunctionKey(main, StopAll::kKey); },
                                    "start window");
@@ -88,7 +90,7 @@ TEST_F(StopAllKeyTest, EveryWindowStopsEveryAxisOfEveryModule) {
                     [&] { pf::Robot::PressFunctionKey(*machine.Panel(), StopAll::kKey); },
                     "Machine panel, key");
                 ExpectEverythingStopsAfter(
-                    [&] { pf::Robot::Click(*machine.Panel(), MachinePanel::kStopAll); },
+                    [&] { pf::Robot::Click(*machine.Panel(), MachinePanel::IDC_STOP_ALL); },
                     "Machine panel, button");
             },
             kReturn);

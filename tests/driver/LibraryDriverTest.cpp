@@ -50,6 +50,17 @@ TEST(LibraryDriver, TheSimulatorLibraryOffersItsMachine) {
     EXPECT_EQ(0, machine->kv4mx_sim_get_machine(1, 2, &position, &following));
     EXPECT_EQ(-249, machine->kv4mx_sim_get_machine(1, 0, &position, &following));
     ASSERT_EQ(0, machine->kv4mx_sim_force_input(1, 2, KV4MX_SIM_LIMIT_MINUS, 0));
+    // Its faults, and a hand on a switch that goes through the wiring.
+    ASSERT_EQ(0, machine->kv4mx_sim_set_fault(1, 2, KV4MX_SIM_FAULT_LIMITS_SWAPPED, 1));
+    ASSERT_EQ(0, machine->kv4mx_sim_actuate(1, 2, KV4MX_SIM_LIMIT_MINUS, KV4MX_SIM_ACTIVE));
+    ASSERT_EQ(0, driver->kv4mx_get_di_status(1, 2, &inputs));
+    EXPECT_EQ(KV4MX_SIM_LIMIT_PLUS, inputs & (KV4MX_SIM_LIMIT_PLUS | KV4MX_SIM_LIMIT_MINUS));
+    int32_t swapped = 0;
+    uint16_t actuated = 0, released = 0;
+    EXPECT_EQ(0, machine->kv4mx_sim_get_fault(1, 2, KV4MX_SIM_FAULT_LIMITS_SWAPPED, &swapped));
+    EXPECT_EQ(1, swapped);
+    EXPECT_EQ(0, machine->kv4mx_sim_get_actuated(1, 2, &actuated, &released));
+    EXPECT_EQ(KV4MX_SIM_LIMIT_MINUS, actuated);
     EXPECT_EQ(0, driver->kv4mx_close_all());
 }
 

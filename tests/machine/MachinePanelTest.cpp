@@ -16,7 +16,7 @@ using P = MachinePanel;
 using pf::Robot;
 
 int Row(int axis, int offset) {
-    return P::kRow + 10 * axis + offset;
+    return P::IDC_ROW + 10 * axis + offset;
 }
 
 class MachinePanelTest : public BasicOpSim {
@@ -30,10 +30,13 @@ protected:
         BasicOpSim::TearDown();
     }
 
-    // The Basic Operation window on `slot`'s X axis with the panel open beside it.
+    // The Basic Operation window on `slot`'s X axis with the panel open beside it, on the
+    // window's module as the program hands it on.
     void Run(const std::function<void(D&, P&)>& act, uint32_t slot = 1) {
         BasicOpSim::Run(
             [&](D& d) {
+                panel->SetTarget(
+                    WorkTarget::OfAxes("Basic Operation", d.m_ActiveSlotNo, {1, 0, 0}));
                 ASSERT_TRUE(panel->Open());
                 act(d, *panel);
             },
@@ -87,7 +90,7 @@ TEST_F(MachinePanelTest, EmergencyStopsEveryDriveOfTheModuleAndRefusesStartsUnti
         Robot::Click(d, D::kButtonForward);
         clock.Advance(300);
         ASSERT_TRUE(Moving(1));
-        Robot::Click(p, P::kEmergency);
+        Robot::Click(p, P::IDC_EMERGENCY);
         EXPECT_EQ(Forced(1, 1) & 0x0008, 0x0008);
         EXPECT_EQ(Forced(1, 8) & 0x0008, 0x0008);
         EXPECT_FALSE(Moving(1));
@@ -106,7 +109,7 @@ TEST_F(MachinePanelTest, EmergencyStopsEveryDriveOfTheModuleAndRefusesStartsUnti
         EXPECT_FALSE(Moving(1));  // refused at once
         EXPECT_EQ(Pane(2), "DRIVE_FINISH_WITH_EMG");
 
-        Robot::Click(p, P::kEmergency);  // released
+        Robot::Click(p, P::IDC_EMERGENCY);  // released
         EXPECT_EQ(Forced(1, 1), 0);
         clock.Advance(D::kStatusTimerMs);
         EXPECT_FALSE(d.IsItemVisible(1167));
@@ -123,16 +126,16 @@ TEST_F(MachinePanelTest, HandwheelDetentsDriveAnAxisInMpgModeByTheRatio) {
     Run([&](D& d, P& p) {
         Robot::Click(d, D::kRadioMpg);
         ASSERT_EQ(d.m_Params.driveMode, 2);
-        Robot::TurnDial(p, P::kDial, 3);
+        Robot::TurnDial(p, P::IDC_DIAL, 3);
         clock.Advance(D::kStatusTimerMs);
         EXPECT_EQ(d.GetItemText(D::kLogicPos), "30");
         clock.Advance(D::kStatusTimerMs);
         EXPECT_EQ(p.GetItemText(Row(0, P::kPosition)), "30");
-        Robot::Click(p, P::kTurnFirst);      // -100 detents
-        Robot::Click(p, P::kTurnFirst + 4);  // +10
+        Robot::Click(p, P::IDC_TURN_FIRST);      // -100 detents
+        Robot::Click(p, P::IDC_TURN_FIRST + 4);  // +10
         clock.Advance(500);
         EXPECT_EQ(d.GetItemText(D::kLogicPos), std::to_string(30 - 1000 + 100));
-        Robot::TurnDial(p, P::kDial, -1);
+        Robot::TurnDial(p, P::IDC_DIAL, -1);
         clock.Advance(D::kStatusTimerMs);
         EXPECT_EQ(d.GetItemText(D::kLogicPos), std::to_string(30 - 1000 + 100 - 10));
     });
@@ -148,7 +151,7 @@ TEST_F(MachinePanelTest, ALaggingServoShowsItsFollowingErrorDuringACruise) {
         EXPECT_EQ(p.GetItemText(Row(0, P::kLag)), "2");  // the built-in servo
         EXPECT_EQ(p.GetItemAccessibleName(Row(0, P::kLag)), "Servo lag (ms) X");
         EXPECT_EQ(p.GetItemAccessibleName(Row(3, P::kLag)), "Servo lag (ms) U");
-        EXPECT_EQ(p.GetItemAccessibleName(P::kDial), "Handwheel");
+        EXPECT_EQ(p.GetItemAccessibleName(P::IDC_DIAL), "Handwheel");
         Robot::ClearEdit(p, Row(0, P::kLag));
         Robot::Type(p, Row(0, P::kLag), "5\n");
         EXPECT_TRUE(p.IsWindowOpen()) << "Enter in a lag field sets it, it does not close";
@@ -189,11 +192,11 @@ TEST_F(MachinePanelTest, ALagIsSetByEnterAndOneOutOfRangeIsRefusedInTheStatusBar
     });
 }
 
-TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsFollowTheWindowsModule) {
+TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsShowTheTargetsModule) {
     Run(
         [&](D&, P& p) {
             EXPECT_EQ(p.Slot(), 3);
-            EXPECT_EQ(p.GetItemText(P::kModuleLabel), "Module in slot 3");
+            EXPECT_EQ(p.GetItemText(P::IDC_MODULE_LABEL), "Module in slot 3");
             Robot::Click(p, Row(2, P::kAlarm));
             Robot::Click(p, Row(3, P::kInPosition));
             EXPECT_EQ(Forced(3, 4), 0x0010);
@@ -201,6 +204,11 @@ TEST_F(MachinePanelTest, TogglesForceAlarmAndInPositionAndTheRowsFollowTheWindow
             EXPECT_EQ(Forced(1, 4), 0);
             Robot::Click(p, Row(2, P::kAlarm));
             EXPECT_EQ(Forced(3, 4), 0);
+            // Another module at once; a window naming none leaves the module shown.
+            p.SetTarget(WorkTarget::OfAxes("Axis Configuration", 1, {2, 0, 0}));
+            EXPECT_EQ(p.GetItemText(P::IDC_MODULE_LABEL), "Module in slot 1");
+            p.SetTarget(WorkTarget::OfModule("kv4mx_Pavo", kNoSlot));
+            EXPECT_EQ(p.Slot(), 1);
         },
         3);
     // Opened again beside a window on the same module, the toggles show what is forced.

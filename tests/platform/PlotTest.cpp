@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Plot.h"
+#include "platform/testing/PlotProbe.h"
 
 namespace pavo {
 namespace {
@@ -93,12 +94,13 @@ TEST(Plot, ClicksPlaceTwoCursorsThenMoveTheNearerAndTheViewFitsTheData) {
     pf::Plot plot;
     int heard = 0;
     plot.onCursorsChanged = [&] { ++heard; };
-    plot.UserClick(0.2);
-    plot.UserClick(1.0);
-    plot.UserClick(0.9);
+    pf::PlotProbe user(plot);
+    user.Click(0.2);
+    user.Click(1.0);
+    user.Click(0.9);
     EXPECT_EQ(*plot.Cursor(0), 0.2);
     EXPECT_EQ(*plot.Cursor(1), 0.9);
-    plot.UserClearCursors();
+    user.ClearCursors();
     EXPECT_FALSE(plot.Cursor(0) || plot.Cursor(1));
     EXPECT_EQ(heard, 4);
     plot.SetData(&s);

@@ -1,13 +1,6 @@
 // The Motion Scope's window at every size the user may give it, and at the scale factors of
 // small screens: the plot takes the room, the controls beside it all stay in sight.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/DialogTemplate.h"
 #include "platform/EventLoop.h"
@@ -15,12 +8,12 @@
 #include "platform/testing/VirtualTime.h"
 #include "scope/ScopeWindow.h"
 #include "support/ManualClock.h"
+#include "support/ScreenChild.h"
 #include "support/SimHarness.h"
 
 namespace pavo {
 namespace {
 
-namespace fs = std::filesystem;
 using W = ScopeWindow;
 
 constexpr std::string_view kHost = R"({"id": 905, "caption": "Host", "size": [100, 40],
@@ -73,14 +66,8 @@ void WithScope(const std::function<void(W&)>& body) {
     int16_t count = 0;
     sim.Driver().kv4mx_scan(&count, 0);
     sim.Driver().kv4mx_open_all();
-    ScopeFollow follow;
-    follow.targets.slot = 1;
-    follow.targets.axes = {1, 0, 0};
-    follow.labels = {"X", "", ""};
-    follow.window = "Host";
-    W scope(
-        sim.Driver(), [follow](pf::Dialog*) { return std::optional<ScopeFollow>(follow); },
-        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    W scope(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    scope.SetTarget(WorkTarget::OfAxes("Host", 1, {1, 0, 0}));
     Host host;
     pf::RunInNextModal([&](pf::Dialog& h) {
         ASSERT_TRUE(scope.Open());
@@ -128,19 +115,14 @@ TEST(ScopeLayout, ThePlotTakesTheRoomAndTheSidePanelKeepsItsSizeAgainstTheRightE
 // Run in a child process at each scale factor (below); skipped in a plain run of the tests.
 TEST(ScopeLayout, DISABLED_AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen) {
     ManualClock clock;
-    const double scale = std::atof(std::getenv("QT_SCALE_FACTOR"));
-    ASSERT_GT(scale, 0);
-    const std::vector<pf::Rect> screens = pf::Screens::Available();
-    ASSERT_EQ(screens.size(), 1u);
-    // 1280 x 800 device pixels, in the toolkit's pixels at this scale.
-    EXPECT_NEAR(screens[0].Width(), 1280 / scale, 1);
-    EXPECT_NEAR(screens[0].Height(), 800 / scale, 1);
+    const pf::Rect screen = ScreenChild::Expect(1280, 800);
+    ASSERT_GT(screen.Width(), 0);
     WithScope([&](W& scope) {
         const pf::Rect frame = pf::Screens::Frame(scope);
-        EXPECT_GE(frame.left, screens[0].left);
-        EXPECT_GE(frame.top, screens[0].top);
-        EXPECT_LE(frame.right, screens[0].right) << "opened within the screen";
-        EXPECT_LE(frame.bottom, screens[0].bottom);
+        EXPECT_GE(frame.left, screen.left);
+        EXPECT_GE(frame.top, screen.top);
+        EXPECT_LE(frame.right, screen.right) << "opened within the screen";
+        EXPECT_LE(frame.bottom, screen.bottom);
         ExpectAllInSight(scope, "as it opens");
         Resize(scope, 1, 1);
         ExpectAllInSight(scope, "at its smallest");
@@ -148,44 +130,23 @@ TEST(ScopeLayout, DISABLED_AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen
         const pf::Size least = scope.MinimumSize();
         const pf::Rect f = pf::Screens::Frame(scope);
         const int border = f.Width() - scope.GetClientRect().Width();
-        EXPECT_LE(least.width + border, screens[0].Width());
-        EXPECT_LE(least.height + 32 + border, screens[0].Height());
+        EXPECT_LE(least.width + border, screen.Width());
+        EXPECT_LE(least.height + 32 + border, screen.Height());
     });
 }
 
 class ScopeAtScale : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScopeAtScale, EveryControlShowsAndTheWindowFitsA1280By800Screen) {
-    const fs::path folder = fs::path(::testing::TempDir()) /
-                            ("pavo_scale_" + std::to_string(::getpid()) + "_" +
-                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(folder);
-    const fs::path config = folder / "screen.json";
-    std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280,
-        "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    const fs::path log = folder / (std::string("child-") + GetParam() + ".txt");
-    std::ostringstream command;
-    command << "QT_SCALE_FACTOR=" << GetParam() << " '"
-            << fs::read_symlink("/proc/self/exe").string() << "' --gtest_also_run_disabled_tests"
-            << " --gtest_filter=ScopeLayout.DISABLED_"
-               "AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen"
-            << " -platform 'offscreen:configfile=" << config.string() << "' > '" << log.string()
-            << "' 2>&1";
-    const int status = std::system(command.str().c_str());
-    std::ifstream in(log);
-    std::stringstream out;
-    out << in.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
-    fs::remove_all(folder);
+    std::string output;
+    EXPECT_TRUE(ScreenChild::Passes(
+        "ScopeLayout.DISABLED_AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen",
+        {1280, 800, GetParam()}, output))
+        << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, ScopeAtScale, ::testing::Values("1", "1.5", "2"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return "x" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Factors, ScopeAtScale, ::testing::ValuesIn(ScreenChild::kScales),
+                         ScreenChild::ScaleName);
 
 }  // namespace
 }  // namespace pavo

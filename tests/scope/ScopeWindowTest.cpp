@@ -12,6 +12,7 @@
 #include "ScopeFiles.h"
 #include "platform/DialogTemplate.h"
 #include "platform/testing/FileFaults.h"
+#include "platform/testing/PlotProbe.h"
 #include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
 #include "scope/ScopeCsv.h"
@@ -47,11 +48,10 @@ protected:
     }
 
     // Opens the scope beside a host dialog and runs `body` there.
-    void WithScope(MotionDriver& driver, ScopeFollow follow,
+    void WithScope(MotionDriver& driver, const WorkTarget& target,
                    const std::function<void(ScopeWindow&)>& body) {
-        ScopeWindow scope(
-            driver, [follow](pf::Dialog*) { return std::optional<ScopeFollow>(follow); },
-            [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+        ScopeWindow scope(driver, [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+        scope.SetTarget(target);
         Host host;
         pf::RunInNextModal([&](pf::Dialog& h) {
             ASSERT_TRUE(scope.Open());
@@ -60,17 +60,8 @@ protected:
         });
         host.DoModal();
     }
-    static ScopeFollow Follow(std::array<uint16_t, kScopeAxes> axes, bool xy = false) {
-        ScopeFollow f;
-        f.targets.slot = kSlot;
-        f.targets.axes = axes;
-        const char* names[] = {"", "X", "Y", "", "Z"};
-        for (size_t i = 0; i < axes.size(); ++i) {
-            f.labels[i] = axes[i] != 0 ? names[axes[i]] : "";
-        }
-        f.window = "Test";
-        f.xy = xy;
-        return f;
+    static WorkTarget Axes(std::array<uint32_t, kScopeAxes> axes, bool xy = false) {
+        return WorkTarget::OfAxes("Test", kSlot, axes, xy);
     }
     // Runs the clock until the capture is complete or `limitMs` has passed.
     void UntilFrozen(ScopeWindow& scope, uint64_t limitMs = 10000) {
@@ -85,7 +76,7 @@ protected:
 };
 
 TEST_F(ScopeWindowTest, CapturesTheNextMoveFreezesItAndShowsItsMeasurements) {
-    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
         EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: X (Test)"));
         clock.Advance(500);
         EXPECT_EQ(scope.Buffer().Size(), 50u) << "every 10 ms";
@@ -118,7 +109,7 @@ TEST_F(ScopeWindowTest, CapturesTheNextMoveFreezesItAndShowsItsMeasurements) {
 
 TEST_F(ScopeWindowTest, FailedReadsAreCountedInItsStatusLineAndNeverStopItOrRaiseAMessage) {
     FaultyDriver faulty(sim.Driver());
-    WithScope(faulty, Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+    WithScope(faulty, Axes({1, 0, 0}), [&](ScopeWindow& scope) {
         clock.Advance(100);
         faulty.FailAll(-1);
         clock.Advance(100);
@@ -135,7 +126,7 @@ TEST_F(ScopeWindowTest, FailedReadsAreCountedInItsStatusLineAndNeverStopItOrRais
 }
 
 TEST_F(ScopeWindowTest, TheSamplePeriodAndRollSpanTakeTheirBoundsWithABeep) {
-    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
         struct Case {
             int id;
             const char* typed;
@@ -169,16 +160,17 @@ TEST_F(ScopeWindowTest, TheSamplePeriodAndRollSpanTakeTheirBoundsWithABeep) {
 }
 
 TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
-    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
         ASSERT_EQ(0, sim.Driver().kv4mx_const_move(kSlot, 1, 1000, 100000));
         clock.Advance(1000);
         pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
         ASSERT_TRUE(scope.Paused());
         pf::Plot& plot = scope.GetPlot();
+        pf::PlotProbe user(plot);
         const double t0 = scope.Buffer().At(10).timeUs / 1e6;
         const double t1 = scope.Buffer().At(60).timeUs / 1e6;
-        plot.UserClick(t0);
-        plot.UserClick(t1);
+        user.Click(t0);
+        user.Click(t1);
         const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
         const int32_t c0 = scope.Buffer().At(10).axes[0].command;
         const int32_t c1 = scope.Buffer().At(60).axes[0].command;
@@ -186,9 +178,9 @@ TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
         EXPECT_THAT(readout, HasSubstr("B-A 0.500 s"));
         EXPECT_THAT(readout, HasSubstr("X command: " + std::to_string(c0) + " | " +
                                        std::to_string(c1) + " | " + std::to_string(c1 - c0)));
-        plot.UserClick(t0 + 0.01);  // the nearer, A, moves
+        user.Click(t0 + 0.01);  // the nearer, A, moves
         EXPECT_DOUBLE_EQ(*plot.Cursor(0), t0 + 0.01);
-        plot.UserClearCursors();
+        user.ClearCursors();
         EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("Cursors")));
     });
 }
@@ -196,7 +188,7 @@ TEST_F(ScopeWindowTest, CursorsShowTheValuesAtEachAndTheirDifference) {
 TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItCannot) {
     ScratchDisk disk;
     const fs::path folder = disk.Root() / "exports";
-    WithScope(sim.Driver(), Follow({1, 0, 0}), [&](ScopeWindow& scope) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
         pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
         pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, folder.string());
         scope.SetCapture(true);
@@ -232,15 +224,15 @@ TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItC
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{csv.filename().string(),
-                                                   png.filename().string()}))
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{csv.filename().string(), png.filename().string()}))
             << "a failed export leaves no part behind";
     });
     EXPECT_TRUE(prompts.Messages().empty()) << "the status line says it, no message box";
 }
 
 TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
-    WithScope(sim.Driver(), Follow({1, 2, 0}, true), [&](ScopeWindow& scope) {
+    WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
         EXPECT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
         scope.SetCapture(true);
         clock.Advance(50);
@@ -265,12 +257,8 @@ TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
 }
 
 TEST_F(ScopeWindowTest, KeepsItsSamplesAndSettingsWhileClosedAndReopened) {
-    ScopeWindow scope(
-        sim.Driver(),
-        [](pf::Dialog*) {
-            return std::optional<ScopeFollow>(Follow({1, 0, 0}));
-        },
-        [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    ScopeWindow scope(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    scope.SetTarget(Axes({1, 0, 0}));
     Host host;
     pf::RunInNextModal([&](pf::Dialog& h) {
         ASSERT_TRUE(scope.Open());
@@ -286,6 +274,42 @@ TEST_F(ScopeWindowTest, KeepsItsSamplesAndSettingsWhileClosedAndReopened) {
         h.EndDialog(pf::IDOK);
     });
     host.DoModal();
+}
+
+TEST_F(ScopeWindowTest, OnlyOtherAxesStartTheTracesAfreshAndAWindowWithoutAxesKeepsThem) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        clock.Advance(100);
+        const size_t samples = scope.Buffer().Size();
+        ASSERT_GT(samples, 0u);
+
+        // The same axis in another window: the samples go on, the caption names that window.
+        scope.SetTarget(WorkTarget::OfAxes("Basic Operation", kSlot, {1, 0, 0}));
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: X (Basic Operation)"));
+        EXPECT_EQ(scope.Buffer().Size(), samples);
+
+        // A window that chooses no axis: the same axis goes on beside it.
+        scope.SetTarget(WorkTarget::OfModule("kv4mx_Pavo", 3));
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: X (kv4mx_Pavo)"));
+        EXPECT_EQ(scope.Target().slot, kSlot);
+        clock.Advance(100);
+        EXPECT_GT(scope.Buffer().Size(), samples);
+
+        // Other axes start afresh, and are what the sampler reads from now on.
+        scope.SetTarget(WorkTarget::OfAxes("Interpolation Move", kSlot, {2, 4, 0}, true));
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: Y, Z (Interpolation Move)"));
+        EXPECT_EQ(scope.Buffer().Size(), 0u);
+        EXPECT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
+        clock.Advance(50);
+        EXPECT_EQ(scope.Buffer().Size(), 5u);
+
+        // A mode window with no axis chosen: nothing is sampled.
+        scope.SetTarget(WorkTarget::OfAxes("Basic Operation", kNoSlot, {1, 0, 0}));
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("no axis selected"));
+        EXPECT_FALSE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
+        clock.Advance(50);
+        EXPECT_EQ(scope.Buffer().Size(), 0u);
+        EXPECT_EQ(scope.StatusText().substr(0, 17), "No axis to follow");
+    });
 }
 
 }  // namespace

@@ -17,18 +17,6 @@ protected:
     MachineEntries() : SimTest(kServos) { slot_ = kS; }
     static constexpr uint8_t kS = 2;
 
-    int32_t FollowingError(uint16_t axis) {
-        int64_t position = 0;
-        int32_t error = 0;
-        EXPECT_EQ(0, ctl().kv4mx_sim_get_machine(kS, axis, &position, &error));
-        return error;
-    }
-    int64_t Position(uint16_t axis) {
-        int64_t position = 0;
-        int32_t error = 0;
-        EXPECT_EQ(0, ctl().kv4mx_sim_get_machine(kS, axis, &position, &error));
-        return position;
-    }
     void Force(uint16_t axis, uint16_t input, uint16_t state) {
         ASSERT_EQ(0, ctl().kv4mx_sim_force_input(kS, axis, input, state));
     }
@@ -41,7 +29,8 @@ TEST_F(MachineEntries, ALaggingServoTrailsACruiseBySpeedTimesTheTimeConstant) {
     ASSERT_EQ(50000, Speed(X));
     EXPECT_NEAR(250, FollowingError(X), 250 * 0.05);
     EXPECT_NEAR(250, Cmd(X) - Enc(X), 250 * 0.05);
-    EXPECT_EQ(Position(X), Cmd(X));  // the switches see the commanded place
+    // The switches see the load, which the motor drags along its following error behind.
+    EXPECT_NEAR(Cmd(X) - FollowingError(X), Position(X), 1);
     // Within the band never while it cruises.
     EXPECT_EQ(0, Inputs(X) & KV4MX_SIM_INP);
 }

@@ -52,6 +52,33 @@ TEST(SimConfig, ReadsModulesAndAxisSettings) {
     EXPECT_EQ(0, c.modules[1].slot);
 }
 
+TEST(SimConfig, ReadsTheFaultsOfAnAxisAndLeavesTheOthersHealthy) {
+    SimConfig c = SimConfig::FromJson(R"({"modules": [{"slot": 1, "axes": [{}, {"faults": {
+        "encoder_reversed": true, "encoder_ratio": 1.25, "limits_swapped": true,
+        "stuck": {"home": "active", "inp": "inactive", "limit_minus": "active"},
+        "backlash": 40, "lost_pulses": {"above_speed": 30000, "above_acc": 2000000, "share": 0.2},
+        "home_jitter": 15, "alarm_following_error": 500}}]}]})",
+                                      "c.json");
+    ASSERT_EQ("", c.error);
+    const AxisFaults& f = c.modules[0].axes[1].faults;
+    EXPECT_TRUE(f.encoderReversed);
+    EXPECT_EQ(1250000, f.encoderRatioPpm);
+    EXPECT_TRUE(f.limitsSwapped);
+    EXPECT_EQ(0x0020 | 0x0004, f.stuckActive);
+    EXPECT_EQ(0x0100, f.stuckInactive);
+    EXPECT_EQ(40, f.backlash);
+    EXPECT_EQ(30000, f.stallSpeed);
+    EXPECT_EQ(2000000, f.stallAcc);
+    EXPECT_EQ(200000, f.stallSharePpm);
+    EXPECT_EQ(15, f.homeJitter);
+    EXPECT_EQ(500, f.alarmFollowingError);
+    const AxisFaults& healthy = c.modules[0].axes[0].faults;
+    EXPECT_FALSE(healthy.encoderReversed || healthy.limitsSwapped || healthy.Stalls());
+    EXPECT_EQ(1000000, healthy.encoderRatioPpm);
+    EXPECT_EQ(0, healthy.stuckActive | healthy.stuckInactive);
+    EXPECT_EQ(0, healthy.backlash + healthy.homeJitter + healthy.alarmFollowingError);
+}
+
 TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
     using namespace std::string_view_literals;
     struct Case {
@@ -80,6 +107,23 @@ TEST(SimConfig, AMalformedFileIsNamedWithThePlaceAndTheFault) {
          "modules[0].axes[0].range.min_speed", "integer"},
         {R"({"modules": [{"slot": 1, "axes": [{"levels": {"home": 2}}]}]})",
          "modules[0].axes[0].levels.home", "0..1"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"backlas": 3}}]}]})",
+         "modules[0].axes[0].faults.backlas", "unknown key"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"encoder_ratio": 0}}]}]})",
+         "modules[0].axes[0].faults.encoder_ratio", "0.000001..100"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"stuck": {"home": "on"}}}]}]})",
+         "modules[0].axes[0].faults.stuck.home", "\"active\" or \"inactive\""},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"stuck": {"drv": "active"}}}]}]})",
+         "modules[0].axes[0].faults.stuck.drv", "unknown key"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"lost_pulses": {"share": 0.5}}}]}]})",
+         "modules[0].axes[0].faults.lost_pulses", "needs above_speed or above_acc"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"lost_pulses":
+            {"above_speed": 9, "share": 2}}}]}]})",
+         "modules[0].axes[0].faults.lost_pulses.share", "0..1"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"backlash": -1}}]}]})",
+         "modules[0].axes[0].faults.backlash", "0..1000000"},
+        {R"({"modules": [{"slot": 1, "axes": [{"faults": {"limits_swapped": 1}}]}]})",
+         "modules[0].axes[0].faults.limits_swapped", "true or false"},
         {R"({"mods": []})", "mods", "unknown key"},
         // A key holding a line break is still reported on one line.
         {R"({"modules": [], "a\nb\u0001": 1})", "a\\nb\\x01", "unknown key"},

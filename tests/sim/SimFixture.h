@@ -55,6 +55,19 @@ protected:
         }
         return done == 1;
     }
+    // The machine under the axis: the load's place, the servo's following error.
+    int64_t Position(uint16_t axis) {
+        int64_t position = 0;
+        int32_t error = 0;
+        EXPECT_EQ(0, ctl().kv4mx_sim_get_machine(slot_, axis, &position, &error));
+        return position;
+    }
+    int32_t FollowingError(uint16_t axis) {
+        int64_t position = 0;
+        int32_t error = 0;
+        EXPECT_EQ(0, ctl().kv4mx_sim_get_machine(slot_, axis, &position, &error));
+        return error;
+    }
     uint16_t Inputs(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_di_status, axis); }
     uint16_t Errors(uint16_t axis) { return Read(&pavo::SimDriver::kv4mx_get_error_status, axis); }
     // The finish status once done; 0xFFFF while the axis still moves.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "scope/CaptureTrigger.h"
+#include "scope/MoveMeasurements.h"
+#include "scope/ScopeTraces.h"
+
+namespace pavo {
+
+// The text beside the plot, in three parts: what the scope is doing, what a captured move did
+// on each axis, and the values of the traces under the time cursors. Counters are shown as
+// the windows show them, signed whole numbers; times in seconds to the millisecond.
+class ScopeReadout {
+public:
+    using Letters = std::array<std::string, kScopeAxes>;
+
+    // "Roll: the last 20 s." or how far the capture has come; `startLost` when a captured move
+    // outlasted the sample ring. Nothing for a capture that is not armed.
+    static std::string Mode(bool capture, uint32_t spanS, CaptureTrigger::State state,
+                            bool startLost);
+    // A paragraph per axis measured, headed by its letter.
+    static std::string Measurements(const std::array<MoveMeasurements, kScopeAxes>& measured,
+                                    const Letters& letters);
+    // The cursors' times and, per analogue trace with a value under either, its value under A,
+    // under B and the difference; nothing while neither cursor is placed.
+    static std::string Cursors(std::optional<double> a, std::optional<double> b,
+                               const ScopeTraces& traces, const Letters& letters);
+};
+
+}  // namespace pavo

@@ -1,0 +1,129 @@
+// The text beside the scope's plot, from hand-made states, measurements and samples.
+#include "scope/ScopeReadout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace pavo {
+namespace {
+
+using State = CaptureTrigger::State;
+const ScopeReadout::Letters kLetters = {"X", "", "Z"};
+
+TEST(ScopeReadout, TheModeLineSaysWhatTheScopeIsDoing) {
+    const struct {
+        bool capture;
+        State state;
+        bool startLost;
+        std::string expected;
+    } cases[] = {
+        {false, State::Captured, true, "Roll: the last 15 s.\n"},
+        {true, State::Idle, false, ""},
+        {true, State::Armed, false, "Capture: armed, waiting for DRV to rise.\n"},
+        {true, State::Recording, false, "Capture: recording the move...\n"},
+        {true, State::Tail, false, "Capture: the move is done, recording its tail...\n"},
+        {true, State::Captured, false, "Captured (Run waits for the next move).\n"},
+        {true, State::Captured, true,
+         "Captured (Run waits for the next move).\nThe move outlasted the sample ring: the "
+         "traces show its last part, the measurements all of it.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScopeReadout::Mode(c.capture, 15, c.state, c.startLost), c.expected)
+            << int(c.state);
+    }
+}
+
+TEST(ScopeReadout, EachMeasuredAxisHasAParagraphAndWhatWasNotMeasuredSaysSo) {
+    std::array<MoveMeasurements, kScopeAxes> m{};
+    m[0].valid = true;
+    m[0].durationS = 1.23456;
+    m[0].peakSpeed = -40000;
+    m[0].peakAcceleration = 400000;
+    m[0].peakDeceleration = 390000;
+    m[0].hasFinal = true;
+    m[0].finalCommand = -10000;
+    m[0].finalEncoder = -9998;
+    m[0].hasFollowingError = true;
+    m[0].largestFollowingError = -251;
+    m[0].finishReason = "DRIVE_FINISH_WITH_LIMIT_NEGATIVE";
+    m[1].peakSpeed = 5;  // not valid: no paragraph
+    m[2].valid = true;   // no final sample, servo off, no finish listed
+    EXPECT_EQ(ScopeReadout::Measurements(m, kLetters),
+              "\nX\n"
+              "  duration: 1.235 s\n"
+              "  peak speed: -40000 PPS\n"
+              "  peak acceleration: 400000 PPS/s\n"
+              "  peak deceleration: 390000 PPS/s\n"
+              "  final command: -10000\n"
+              "  final encoder: -9998\n"
+              "  largest following error: -251\n"
+              "  finish: DRIVE_FINISH_WITH_LIMIT_NEGATIVE\n"
+              "\nZ\n"
+              "  duration: 0.000 s\n"
+              "  peak speed: 0 PPS\n"
+              "  peak acceleration: 0 PPS/s\n"
+              "  peak deceleration: 0 PPS/s\n"
+              "  largest following error: servo off\n"
+              "  finish: -\n");
+    EXPECT_EQ(ScopeReadout::Measurements({}, kLetters), "");
+}
+
+// Samples every 10 ms from 1 s on: axis 0's command 100 * i and encoder 100 * i - 3, its
+// encoder read failing in sample 2; axis 2's speed 7 * i, its DRV on throughout.
+class ScopeReadoutCursors : public ::testing::Test {
+protected:
+    ScopeReadoutCursors() : buffer(16), traces(buffer) {
+        for (int i = 0; i < 5; ++i) {
+            ScopeSample s;
+            s.timeUs = 1000000 + 10000 * i;
+            AxisReading& x = s.axes[0];
+            x.command = 100 * i;
+            x.encoder = 100 * i - 3;
+            x.valid = scope_read::Command | (i == 2 ? 0 : scope_read::Encoder);
+            AxisReading& z = s.axes[2];
+            z.speed = 7 * i;
+            z.inputs = scope_input::Drive;
+            z.valid = scope_read::Speed | scope_read::Inputs;
+            buffer.Push(s);
+        }
+        traces.SetTraces({{0, ScopeChannel::Command},
+                          {0, ScopeChannel::Encoder},
+                          {2, ScopeChannel::Speed},
+                          {2, ScopeChannel::Drive}});
+        traces.SetRange(0, UINT64_MAX);
+    }
+    ScopeBuffer buffer;
+    ScopeTraces traces;
+};
+
+TEST_F(ScopeReadoutCursors, ShowTheValuesUnderEachCursorAndTheirDifference) {
+    const std::optional<double> none;
+    const struct {
+        std::optional<double> a, b;
+        std::string expected;
+    } cases[] = {
+        {none, none, ""},
+        {1.015, none, "\nCursors  A 1.015 s\n  X command: 100\n  X encoder: 97\n  Z speed: 7\n"},
+        {1.01, 1.04,
+         "\nCursors  A 1.010 s  B 1.040 s  B-A 0.030 s\n"
+         "  X command: 100 | 400 | 300\n  X encoder: 97 | 397 | 300\n  Z speed: 7 | 28 | 21\n"},
+        // Under A the encoder read failed: its value is a dash and it has no difference.
+        {1.025, 1.03,
+         "\nCursors  A 1.025 s  B 1.030 s  B-A 0.005 s\n"
+         "  X command: 200 | 300 | 100\n  X encoder: - | 297\n  Z speed: 14 | 21 | 7\n"},
+        // Before the first sample there is nothing under B.
+        {none, 0.5, "\nCursors  B 0.500 s\n"},
+        {0.5, 2.0,
+         "\nCursors  A 0.500 s  B 2.000 s  B-A 1.500 s\n"
+         "  X command: - | 400\n  X encoder: - | 397\n  Z speed: - | 28\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScopeReadout::Cursors(c.a, c.b, traces, kLetters), c.expected)
+            << (c.a ? *c.a : NAN) << " " << (c.b ? *c.b : NAN);
+    }
+}
+
+}  // namespace
+}  // namespace pavo
