@@ -90,6 +90,16 @@ DirectionCheck::Verdict DirectionCheck::Poll(int64_t nowMs) {
                               forward_, back_);
                 return Fail(text);
             }
+            if (settings_.expectedRatio &&
+                std::abs(forward_ - *settings_.expectedRatio) >
+                    settings_.tolerance * std::abs(*settings_.expectedRatio)) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "%.4f counts a pulse both ways where %.4f were expected: a wrong "
+                              "gearing or encoder mode",
+                              forward_, *settings_.expectedRatio);
+                return Fail(text);
+            }
             phase_ = Phase::Done;
             verdict_ = Verdict::Passed;
             break;

@@ -23,6 +23,8 @@ public:
         int64_t settleMs = 300;   // after each move, for the encoder to come to rest
         int64_t timeoutMs = 30000;
         double tolerance = 0.02;  // counts per pulse may differ by this share either way
+        // The counts per pulse the encoder's mode and the mechanics promise, when known.
+        std::optional<double> expectedRatio;
         // Where the command counter may go; none: no bound on that side.
         std::optional<int64_t> lowest, highest;
     };

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/MotionDriver.h"
+#include "kv4mx/kv4mx_sim.h"
 #include "support/SimHarness.h"
 
 namespace pavo {
@@ -17,34 +17,6 @@ constexpr uint8_t kSlot = 1;
 constexpr uint16_t kX = 1;
 using Verdict = DirectionCheck::Verdict;
 
-// Every call passed on to the simulated modules.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-class PassingDriver : public MotionDriver {
-public:
-    explicit PassingDriver(MotionDriver& inner) : inner_(inner) {}
-#define PASSING_ENTRY(name, params, args) \
-    int16_t name params override {        \
-        return inner_.name args;          \
-    }
-    KV4MX_ENTRIES(PASSING_ENTRY)
-#undef PASSING_ENTRY
-private:
-    MotionDriver& inner_;
-};
-#pragma GCC diagnostic pop
-
-// The encoders counting backwards, as with A and B swapped.
-class NegatingDriver : public PassingDriver {
-public:
-    using PassingDriver::PassingDriver;
-    int16_t kv4mx_get_enccounter(uint8_t module, uint16_t axis, int32_t* value) override {
-        const int16_t result = PassingDriver::kv4mx_get_enccounter(module, axis, value);
-        *value = -*value;
-        return result;
-    }
-};
-
 struct Outcome {
     Verdict verdict;
     std::string diagnosis;
@@ -53,7 +25,7 @@ struct Outcome {
 };
 
 Outcome RunCheck(std::string_view controller, bool servo, DirectionCheck::Settings settings,
-             bool reversed = false) {
+                 uint16_t fault = 0, int32_t value = 0) {
     SimHarness sim(controller);
     int16_t count = 0;
     sim.Driver().kv4mx_scan(&count, 0);
@@ -61,9 +33,10 @@ Outcome RunCheck(std::string_view controller, bool servo, DirectionCheck::Settin
     if (servo) {
         sim.Driver().kv4mx_servo_on(kSlot, kX, 1, 0);
     }
-    NegatingDriver negating(sim.Driver());
-    MotionDriver& driver = reversed ? static_cast<MotionDriver&>(negating) : sim.Driver();
-    DirectionCheck check(driver, kSlot, kX, settings);
+    if (fault != 0) {
+        sim.Driver().kv4mx_sim_set_fault(kSlot, kX, fault, value);
+    }
+    DirectionCheck check(sim.Driver(), kSlot, kX, settings);
     int64_t now = 0;
     check.Start(now);
     while (check.GetVerdict() == Verdict::Waiting && now < 60000) {
@@ -94,28 +67,35 @@ TEST(DirectionCheck, FaultsAreNamedAndARefusedCheckMovesNothing) {
     struct Case {
         const char* what;
         std::string_view controller;
-        bool servo, reversed;
+        bool servo;
+        uint16_t fault;
+        int32_t value;
         DirectionCheck::Settings settings;
         const char* says;
         int32_t command;  // where it ends
     };
     DirectionCheck::Settings fenced;
     fenced.highest = 500;
+    DirectionCheck::Settings geared;
+    geared.expectedRatio = 1.0;
     const Case cases[] = {
         {"encoder reversed",
          kFree,
          true,
-         true,
+         KV4MX_SIM_FAULT_ENCODER_REVERSED,
+         1,
          {},
          "the encoder counts the other way forward",
          1000},
-        {"servo off", kFree, false, false, {}, "the encoder did not count", 1000},
-        {"limit on the way", kLimitAhead, true, false, {}, "DRIVE_FINISH_WITH_LIMIT_POSITIVE", -1},
-        {"beyond the travel", kFree, true, false, fenced, "refused", 0},
+        {"servo off", kFree, false, 0, 0, {}, "the encoder did not count", 1000},
+        {"limit on the way", kLimitAhead, true, 0, 0, {}, "DRIVE_FINISH_WITH_LIMIT_POSITIVE", -1},
+        {"beyond the travel", kFree, true, 0, 0, fenced, "refused", 0},
+        {"wrong gearing", kFree, true, KV4MX_SIM_FAULT_ENCODER_RATIO, 500000, geared,
+         "0.5000 counts a pulse both ways where 1.0000 were expected", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome run = RunCheck(c.controller, c.servo, c.settings, c.reversed);
+        const Outcome run = RunCheck(c.controller, c.servo, c.settings, c.fault, c.value);
         EXPECT_EQ(run.verdict, Verdict::Failed);
         EXPECT_NE(run.diagnosis.find(c.says), std::string::npos) << run.diagnosis;
         if (c.command >= 0) {

@@ -30,12 +30,9 @@ protected:
         ASSERT_EQ(0, sim.Driver().kv4mx_scan(&count, 0));
         ASSERT_EQ(0, sim.Driver().kv4mx_open_all());
     }
-    // Actuates `bit` of axis X as the simulated machine's switch would.
+    // Actuates the sensor a healthy machine wires to `bit` of axis X, as a hand on it would.
     std::function<void(bool)> Trip(uint16_t bit) {
-        return [this, bit](bool on) {
-            sim.Driver().kv4mx_sim_force_input(kSlot, kX, bit,
-                                               on ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION);
-        };
+        return [this, bit](bool on) { sim.Driver().kv4mx_sim_actuate(kSlot, kX, bit, on ? 1 : 0); };
     }
     // Runs a step for up to `ms`, polling every 10 ms.
     Verdict RunStep(InputCheck& check, int64_t ms = 2000) {
@@ -69,22 +66,24 @@ TEST_F(InputCheckTest, EachInputTrippedOnItsOwnWirePasses) {
 }
 
 TEST_F(InputCheckTest, WrongStuckOrMissingWiringIsNamed) {
+    // The simulated machine's faults, with the technician's hand on the switch being checked.
     struct Case {
         const char* what;
         Input checked;
-        uint16_t tripped;  // the input that acts when the switch is tripped; 0: none
-        uint16_t stuck;    // an input held active from the start; 0: none
+        uint16_t fault;
+        int32_t value;
+        bool trip;
         Verdict verdict;
         const char* says;
     };
     const Case cases[] = {
-        {"limits swapped", Input::LimitPlus, KV4MX_DI_LIMIT_MINUS, 0, Verdict::Failed,
-         "LIMIT+ switch acts on the LIMIT- input"},
-        {"home on the near-home input", Input::Home, KV4MX_DI_NEAR_HOME, 0, Verdict::Failed,
-         "home switch acts on the near home input"},
-        {"stuck active", Input::LimitMinus, 0, KV4MX_DI_LIMIT_MINUS, Verdict::Failed,
-         "LIMIT- reads active before it was tripped"},
-        {"not wired", Input::Alarm, 0, 0, Verdict::TimedOut, "ALM is not wired"},
+        {"limits swapped", Input::LimitPlus, KV4MX_SIM_FAULT_LIMITS_SWAPPED, 1, true,
+         Verdict::Failed, "LIMIT+ switch acts on the LIMIT- input"},
+        {"stuck active", Input::LimitMinus, KV4MX_SIM_FAULT_STUCK_ACTIVE, KV4MX_DI_LIMIT_MINUS,
+         true, Verdict::Failed, "LIMIT- reads active before it was tripped"},
+        {"stuck inactive", Input::Home, KV4MX_SIM_FAULT_STUCK_INACTIVE, KV4MX_DI_HOME, true,
+         Verdict::TimedOut, "home is not wired, or stuck inactive"},
+        {"nobody trips it", Input::Alarm, 0, 0, false, Verdict::TimedOut, "ALM is not wired"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,14 +91,13 @@ TEST_F(InputCheckTest, WrongStuckOrMissingWiringIsNamed) {
         int16_t count = 0;
         fresh.Driver().kv4mx_scan(&count, 0);
         fresh.Driver().kv4mx_open_all();
-        if (c.stuck) {
-            fresh.Driver().kv4mx_sim_force_input(kSlot, kX, c.stuck, KV4MX_SIM_ACTIVE);
+        if (c.fault != 0) {
+            ASSERT_EQ(0, fresh.Driver().kv4mx_sim_set_fault(kSlot, kX, c.fault, c.value));
         }
         std::function<void(bool)> trip;
-        if (c.tripped) {
-            trip = [&fresh, bit = c.tripped](bool on) {
-                fresh.Driver().kv4mx_sim_force_input(kSlot, kX, bit,
-                                                     on ? KV4MX_SIM_ACTIVE : KV4MX_SIM_BY_POSITION);
+        if (c.trip) {
+            trip = [&fresh, bit = InputCheck::InfoOf(c.checked).bit](bool on) {
+                fresh.Driver().kv4mx_sim_actuate(kSlot, kX, bit, on ? 1 : 0);
             };
         }
         InputCheck check(fresh.Driver(), kSlot, kX, c.checked, false, 500, trip);
@@ -112,10 +110,10 @@ TEST_F(InputCheckTest, WrongStuckOrMissingWiringIsNamed) {
         }
         EXPECT_EQ(check.GetVerdict(), c.verdict);
         EXPECT_NE(check.Diagnosis().find(c.says), std::string::npos) << check.Diagnosis();
-        // Whatever the verdict, nothing is left forced by the check.
-        uint16_t active = 0, inactive = 0;
-        fresh.Driver().kv4mx_sim_get_forced(kSlot, kX, &active, &inactive);
-        EXPECT_EQ(active, c.stuck);
+        // Whatever the verdict, the check's hand is off every sensor.
+        uint16_t actuated = 0, released = 0;
+        fresh.Driver().kv4mx_sim_get_actuated(kSlot, kX, &actuated, &released);
+        EXPECT_EQ(actuated, 0);
     }
 }
 
