@@ -20,7 +20,7 @@
 #include "commission/PlanRunner.h"
 #include "commission/Report.h"
 #include "commission/ResultsDocument.h"
-#include "commission/Sha256.h"
+#include "core/Sha256.h"
 #include "core/ApplyAxisSettings.h"
 #include "core/AxisNames.h"
 #include "core/ErrorText.h"

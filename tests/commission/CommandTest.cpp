@@ -9,7 +9,7 @@
 #include "commission/CommissionCommand.h"
 #include "commission/CommissionFiles.h"
 #include "commission/ResultsDocument.h"
-#include "commission/Sha256.h"
+#include "core/Sha256.h"
 #include "core/ConfigFile.h"
 #include "core/MainDialog.h"
 #include "platform/Disk.h"

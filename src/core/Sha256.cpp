@@ -1,4 +1,4 @@
-#include "commission/Sha256.h"
+#include "core/Sha256.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commission/Sha256.h"
+#include "core/Sha256.h"
 
 namespace pavo {
 namespace {
