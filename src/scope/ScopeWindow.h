@@ -13,6 +13,7 @@
 #include "scope/CaptureTrigger.h"
 #include "scope/MoveMeasurements.h"
 #include "scope/ScopeBuffer.h"
+#include "scope/ScopeCsv.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeTraces.h"
 
@@ -74,10 +75,16 @@ public:
     std::string StatusText() const { return status_.GetPaneText(0); }
     // The last file exported.
     const std::string& LastExport() const { return lastExport_; }
+    // The axes the samples shown are of: the target's, or a capture's kept from an earlier one.
+    const WorkTarget& Shown() const { return shown_; }
+
+    // Named in what an export says it came from.
+    void SetProgramVersion(std::string version) { version_ = std::move(version); }
 
     // What the active window works on, whenever that changes, open or closed. Other axes start
     // their traces afresh; a window that works on no axis leaves the axes as they are (the
     // caption then names that window).
+    // A capture on screen is kept, and says what it was of, until the user starts another.
     void SetTarget(const WorkTarget& target);
 
     // The actions behind the buttons.
@@ -97,6 +104,9 @@ protected:
 
 private:
     void Sample();
+    // Starts the traces afresh on the target's axes when they are not the ones shown.
+    void FollowTarget();
+    void ClearCursors();
     void SetUpTraces();
     void UpdateView();
     void UpdateCaption();
@@ -105,6 +115,7 @@ private:
     void UpdateXy();
     void ShowStatus();
     std::string ExportPath(const char* extension) const;
+    ScopeCsv::About AboutExport(uint64_t firstSeq) const;
     bool Save(const char* extension, const std::string& bytes, const std::string& what);
 
     MotionDriver& driver_;
@@ -116,6 +127,7 @@ private:
     pf::Plot plot_;
     pf::StatusBar status_;
     WorkTarget target_;
+    WorkTarget shown_;
     std::array<MoveMeasurements, kScopeAxes> measured_{};
 
     // Settings, kept while the window is closed.
@@ -130,6 +142,8 @@ private:
     bool userView_ = false;  // the user zoomed or panned: the view stays where it was put
     bool fitAll_ = false;    // Fit: everything recorded, growing as samples come
     std::optional<int64_t> startUs_;
+    int64_t wallStartUs_ = 0;  // the system clock when sample time 0 was taken
+    std::string version_;
     std::string note_;  // the outcome of the last export
     std::string lastExport_;
 };
