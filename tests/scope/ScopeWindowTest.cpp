@@ -15,6 +15,8 @@
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/PlotProbe.h"
 #include "platform/testing/Robot.h"
+#include "platform/testing/ScrollProbe.h"
+#include "platform/testing/TextFitProbe.h"
 #include "platform/testing/VirtualTime.h"
 #include "scope/ScopeCsv.h"
 #include "scope/ScopeWindow.h"
@@ -439,6 +441,44 @@ TEST_F(ScopeWindowTest, CsvInTheXyViewHoldsTheCaptureAndSaysWhatItIsOf) {
         EXPECT_NEAR(double(rolled->rows.size()), 100.0, 2.0) << "1 s of samples every 10 ms";
         std::map<std::string, std::string> rolledAbout(rolled->about.begin(), rolled->about.end());
         EXPECT_EQ(rolledAbout["trigger"], "roll");
+    });
+}
+
+TEST_F(ScopeWindowTest, TheReadoutOfThreeAxesScrollsToItsLastLine) {
+    WithScope(sim.Driver(), Axes({1, 2, 4}), [&](ScopeWindow& scope) {
+        scope.SetCapture(true);
+        clock.Advance(50);
+        for (uint16_t axis : {1, 2, 4}) {
+            ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, axis, 1000, 20000, 100000, 100000,
+                                                   3000 * axis, 0));
+        }
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        pf::PlotProbe user(scope.GetPlot());
+        user.Click(scope.GetPlot().ViewStart() + 0.1);
+        user.Click(scope.GetPlot().ViewEnd() - 0.1);
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        ASSERT_THAT(readout, HasSubstr("Z acceleration: "));
+
+        for (const pf::TextOverflow& o : pf::TextFitProbe::Check(scope)) {
+            ADD_FAILURE() << "control " << o.id << " cuts \"" << o.text << "\": " << o.how;
+        }
+        const int range = pf::ScrollProbe::Range(scope, ScopeWindow::IDC_READOUT);
+        ASSERT_GT(range, 0) << "the text is longer than its box";
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), 0);
+        pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, 1);
+        const int one = pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT);
+        EXPECT_GT(one, 0);
+        for (int i = 0; i < 100; ++i)
+            pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, 1);
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), range)
+            << "the last line comes into sight";
+        for (int i = 0; i < 100; ++i)
+            pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, -1);
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), 0);
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);  // a short text fits: no bar
+        EXPECT_EQ(pf::ScrollProbe::Range(scope, ScopeWindow::IDC_READOUT), 0);
     });
 }
 
