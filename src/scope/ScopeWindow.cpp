@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kMinPeriodMs = 1, kMaxPeriodMs = 100;
 constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
+constexpr uint32_t kMinBand = 0, kMaxBand = 1000000;
 
 // The plot's place in the template, dialog units: it takes what the side panel leaves.
 constexpr int kPlotLeft = 4, kPlotTop = 4, kPlotRight = 558, kPlotBottom = 363;
@@ -109,7 +110,7 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
     // The side panel keeps its size against the right edge; the measurements take the height.
     SetResizable(kMinWidth, kMinHeight);
     for (int id : {IDC_ROLL, IDC_CAPTURE, IDC_PAUSE, IDC_FIT, IDC_XY, IDC_PERIOD_LABEL, IDC_PERIOD,
-                   IDC_SPAN_LABEL, IDC_SPAN}) {
+                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND}) {
         SetAnchor(id, kRight | kTop);
     }
     SetAnchor(IDC_READOUT_GROUP, kRight | kTop | kBottom);
@@ -126,6 +127,7 @@ bool ScopeWindow::OnInitDialog() {
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PERIOD, std::to_string(periodMs_));
     SetItemText(IDC_SPAN, std::to_string(spanS_));
+    SetItemText(IDC_BAND, std::to_string(band_));
     SetItemText(IDC_FOLDER, folder_);
     const pf::Rect place{DluToPixelsX(kPlotLeft), DluToPixelsY(kPlotTop), DluToPixelsX(kPlotRight),
                          DluToPixelsY(kPlotBottom)};
@@ -201,16 +203,16 @@ void ScopeWindow::OnEditChange(int id) {
         folder_ = GetItemText(IDC_FOLDER);
         return;
     }
-    if (id != IDC_PERIOD && id != IDC_SPAN) {
+    if (id != IDC_PERIOD && id != IDC_SPAN && id != IDC_BAND) {
         return;
     }
     const std::string text = GetItemText(id);
     if (text.empty()) {
         return;  // being typed
     }
-    const uint32_t lo = id == IDC_PERIOD ? kMinPeriodMs : kMinSpanS;
-    const uint32_t hi = id == IDC_PERIOD ? kMaxPeriodMs : kMaxSpanS;
-    const unsigned long v = text.size() > 6 ? hi + 1ul : std::strtoul(text.c_str(), nullptr, 10);
+    const uint32_t lo = id == IDC_PERIOD ? kMinPeriodMs : id == IDC_SPAN ? kMinSpanS : kMinBand;
+    const uint32_t hi = id == IDC_PERIOD ? kMaxPeriodMs : id == IDC_SPAN ? kMaxSpanS : kMaxBand;
+    const unsigned long v = text.size() > 7 ? hi + 1ul : std::strtoul(text.c_str(), nullptr, 10);
     if (v < lo || v > hi) {
         pf::MessageBeep();
         SetItemText(id, std::to_string(v < lo ? lo : hi));  // comes back here in range
@@ -223,9 +225,13 @@ void ScopeWindow::OnEditChange(int id) {
                 SetFineTimer(kSampleTimer, periodMs_);
             }
         }
-    } else {
+    } else if (id == IDC_SPAN) {
         spanS_ = static_cast<uint32_t>(v);
         UpdateView();
+    } else if (band_ != int32_t(v)) {
+        band_ = static_cast<int32_t>(v);
+        MeasureSettling();
+        UpdateReadout();
     }
     ShowStatus();
 }
@@ -267,6 +273,7 @@ void ScopeWindow::FollowTarget() {
     sampler_.ResetFailures();
     buffer_.Clear();
     measured_ = {};
+    settled_ = {};
     frozen_ = false;
     if (capture_) {
         trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
@@ -300,6 +307,7 @@ void ScopeWindow::Sample() {
                 measured_[size_t(i)] =
                     shown_.axes[size_t(i)] == 0 ? MoveMeasurements{} : trigger_.Measured(i);
             }
+            MeasureSettling();
             ClearCursors();  // they were placed on other samples
             userView_ = false;
             fitAll_ = false;
@@ -350,6 +358,9 @@ void ScopeWindow::UpdateView() {
     if (xy_ && shown_.interpolation) {
         UpdateXy();
         plot_.Refresh();
+        if (plot_.ShowsXy()) {
+            UpdateReadout();  // the contour error as the path grows
+        }
         return;
     }
     plot_.SetXyPanels({});
@@ -387,8 +398,11 @@ void ScopeWindow::UpdateXy() {
         used[i] = shown_.axes[i] != 0;
     }
     std::vector<pf::PlotXyPanel> panels;
+    contours_.clear();
     for (auto [a, b] : XyPath::Planes(used)) {
         const XyPath path = XyPath::Build(buffer_, first, end, a, b);
+        contours_.push_back({shown_.letters[size_t(a)] + " / " + shown_.letters[size_t(b)],
+                             ContourError::Of(path)});
         pf::PlotXyPanel panel;
         panel.xLabel = shown_.letters[size_t(a)];
         panel.yLabel = shown_.letters[size_t(b)];
@@ -429,6 +443,7 @@ void ScopeWindow::SetCapture(bool capture) {
     ClearCursors();
     paused_ = false;
     measured_ = {};
+    settled_ = {};
     userView_ = false;
     fitAll_ = false;
     if (capture) {
@@ -478,13 +493,28 @@ void ScopeWindow::UpdateReadout() {
             of += " Run follows " + (now.empty() ? std::string("no axis") : now) + ".";
         }
         text += of + "\n";
-        text += ScopeReadout::Measurements(measured_, shown_.letters);
+        text += ScopeReadout::Measurements(measured_, shown_.letters, settled_, band_);
     }
-    if (!plot_.ShowsXy()) {
+    if (plot_.ShowsXy()) {
+        text += ScopeReadout::Contours(contours_);
+    } else {
         text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, shown_.letters);
     }
     if (GetItemText(IDC_READOUT) != text) {
         SetItemText(IDC_READOUT, text);
+    }
+}
+
+void ScopeWindow::MeasureSettling() {
+    settled_ = {};
+    if (!frozen_) {
+        return;
+    }
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (measured_[size_t(i)].valid) {
+            settled_[size_t(i)] =
+                Settling::Measure(buffer_, i, trigger_.StartSeq(), trigger_.EndSeq(), band_);
+        }
     }
 }
 

@@ -14,8 +14,10 @@
 #include "scope/MoveMeasurements.h"
 #include "scope/ScopeBuffer.h"
 #include "scope/ScopeCsv.h"
+#include "scope/ScopeReadout.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeTraces.h"
+#include "scope/Settling.h"
 
 namespace pavo {
 
@@ -47,6 +49,8 @@ public:
         IDC_SPAN_LABEL = 1215,
         IDC_READOUT_GROUP = 1216,
         IDC_FOLDER_LABEL = 1217,
+        IDC_BAND_LABEL = 1218,
+        IDC_BAND = 1219,
     };
     // The smallest the user may make it, in dialog units above the status bar: every control
     // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
@@ -71,6 +75,9 @@ public:
     const CaptureTrigger& Trigger() const { return trigger_; }
     const WorkTarget& Target() const { return target_; }
     const std::array<MoveMeasurements, kScopeAxes>& Measurements() const { return measured_; }
+    // How each axis of the capture settled, into a band of ± BandPulses().
+    const std::array<std::optional<Settling>, kScopeAxes>& Settled() const { return settled_; }
+    int32_t BandPulses() const { return band_; }
     pf::Plot& GetPlot() { return plot_; }
     std::string StatusText() const { return status_.GetPaneText(0); }
     // The last file exported.
@@ -112,6 +119,7 @@ private:
     void UpdateCaption();
     void UpdateControls();
     void UpdateReadout();
+    void MeasureSettling();
     void UpdateXy();
     void ShowStatus();
     std::string ExportPath(const char* extension) const;
@@ -129,11 +137,14 @@ private:
     WorkTarget target_;
     WorkTarget shown_;
     std::array<MoveMeasurements, kScopeAxes> measured_{};
+    std::array<std::optional<Settling>, kScopeAxes> settled_{};
+    std::vector<ScopeReadout::Plane> contours_;  // of the XY view's planes
 
     // Settings, kept while the window is closed.
     bool capture_ = false;
     uint32_t periodMs_ = 10;
     uint32_t spanS_ = 20;
+    int32_t band_ = Settling::kDefaultBand;
     bool xy_ = false;
     std::string folder_;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +41,12 @@ class Host : public pf::Dialog {
 public:
     Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
 };
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
 
 class ScopeWindowTest : public ::testing::Test {
 protected:
@@ -479,6 +486,45 @@ TEST_F(ScopeWindowTest, TheReadoutOfThreeAxesScrollsToItsLastLine) {
 
         pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);  // a short text fits: no bar
         EXPECT_EQ(pf::ScrollProbe::Range(scope, ScopeWindow::IDC_READOUT), 0);
+    });
+}
+
+TEST_F(ScopeWindowTest, TheSettleBandSetsHowEachAxisIsSaidToSettleAndTheXyViewItsContourError) {
+    WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_BAND), "10");
+        for (uint16_t axis : {1, 2}) {
+            ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, axis, 1, 0));
+        }
+        scope.SetCapture(true);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
+                                                    40000, 0, 0, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        ASSERT_TRUE(scope.Settled()[0]);
+        const Settling narrow = *scope.Settled()[0];
+        ASSERT_TRUE(narrow.valid);
+        ASSERT_TRUE(narrow.bandS);
+        std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("settling, band \u00b110 pulses:"));
+        EXPECT_THAT(readout, HasSubstr("into the band: " + Seconds(*narrow.bandS)));
+
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_BAND);
+        pf::Robot::Type(scope, ScopeWindow::IDC_BAND, "5000000");
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_BAND), "1000000") << "the largest band";
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_BAND);
+        pf::Robot::Type(scope, ScopeWindow::IDC_BAND, "0");
+        ASSERT_EQ(scope.BandPulses(), 0);
+        const Settling exact = *scope.Settled()[0];
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT),
+                    HasSubstr("settling, band \u00b10 pulses:"));
+        ASSERT_TRUE(exact.bandS);
+        EXPECT_GE(*exact.bandS, *narrow.bandS) << "a narrower band is reached no sooner";
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_XY);
+        readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("X / Y contour error (arc, encoders):\n  peak "));
+        EXPECT_THAT(readout, Not(HasSubstr("Cursors")));
     });
 }
 
