@@ -80,6 +80,16 @@ protected:
         }
     }
 
+    // Captures a half circle of radius 20 000 about (20 000, 0) on X and Y, from the origin.
+    void CaptureArc(ScopeWindow& scope) {
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
+                                                    40000, 0, 0, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+    }
+
     ManualClock clock;
     SimHarness sim;
     PromptsRecorder prompts;
@@ -244,12 +254,9 @@ TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItC
 TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
     WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
         EXPECT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
-        scope.SetCapture(true);
-        clock.Advance(50);
-        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
-                                                    40000, 0, 0, 0));
-        UntilFrozen(scope);
-        ASSERT_TRUE(scope.Frozen());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
         pf::Robot::Click(scope, ScopeWindow::IDC_XY);
         const pf::Plot& plot = scope.GetPlot();
         ASSERT_TRUE(plot.ShowsXy());
@@ -412,12 +419,9 @@ TEST_F(ScopeWindowTest, CsvInTheXyViewHoldsTheCaptureAndSaysWhatItIsOf) {
         clock.Advance(3000);                           // a roll of samples before the capture
         pf::Robot::Click(scope, ScopeWindow::IDC_XY);  // the XY view before the capture
         ASSERT_TRUE(scope.GetPlot().ShowsXy());
-        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
-        clock.Advance(50);
-        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
-                                                    40000, 0, 0, 0));
-        UntilFrozen(scope);
-        ASSERT_TRUE(scope.Frozen());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(scope.ExportCsv());
         std::string error;
         const auto table = ScopeCsv::Parse(ReadBytes(scope.LastExport()), error);
@@ -495,12 +499,9 @@ TEST_F(ScopeWindowTest, TheSettleBandSetsHowEachAxisIsSaidToSettleAndTheXyViewIt
         for (uint16_t axis : {1, 2}) {
             ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, axis, 1, 0));
         }
-        scope.SetCapture(true);
-        clock.Advance(50);
-        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
-                                                    40000, 0, 0, 0));
-        UntilFrozen(scope);
-        ASSERT_TRUE(scope.Frozen());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(scope.Settled()[0]);
         const Settling narrow = *scope.Settled()[0];
         ASSERT_TRUE(narrow.valid);
