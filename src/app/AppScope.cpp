@@ -43,6 +43,7 @@ AppScope::AppScope(MotionDriver& driver, ActiveTarget& target, bool openWithFirs
 ScopeWindow& AppScope::Window() {
     if (window_ == nullptr) {
         window_ = std::make_unique<ScopeWindow>(driver_, &SteadyMicros);
+        window_->SetProgramVersion(PAVO_VERSION);
         window_->SetTarget(target_.Current());
     }
     return *window_;

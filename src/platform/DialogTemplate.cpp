@@ -20,7 +20,7 @@ struct StyleName {
 constexpr StyleName kStyles[] = {
     {"hidden", style::Hidden}, {"disabled", style::Disabled}, {"right", style::Right},
     {"digits", style::Digits}, {"readonly", style::ReadOnly}, {"tabstop", style::TabStop},
-    {"group", style::Group},   {"default", style::Default},
+    {"group", style::Group},   {"default", style::Default},   {"scroll", style::Scroll},
 };
 
 struct KindName {

@@ -35,6 +35,7 @@ constexpr uint32_t ReadOnly = 1u << 4;  // edit
 constexpr uint32_t TabStop = 1u << 5;
 constexpr uint32_t Group = 1u << 6;    // starts a new group (radio grouping, tab groups)
 constexpr uint32_t Default = 1u << 7;  // default push button
+constexpr uint32_t Scroll = 1u << 8;   // label: a scroll bar when the text outgrows it
 }  // namespace style
 
 // Controls with no identifier of their own (labels, boxes, pictures) use this one.

@@ -21,6 +21,7 @@
 #include "platform/PictureBox.h"
 #include "platform/PushButton.h"
 #include "platform/RadioButton.h"
+#include "platform/ScrollLabel.h"
 #include "platform/StatusBarWidget.h"
 #include "platform/TimerSource.h"
 #include "platform/TreeView.h"
@@ -217,7 +218,9 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
         case ControlKind::Group:
             return new GroupBox(text, this);
         case ControlKind::Static: {
-            auto* label = new QLabel(WithoutMnemonics(text), this);
+            auto* label = (t.styles & style::Scroll) != 0
+                              ? new ScrollLabel(WithoutMnemonics(text), this)
+                              : new QLabel(WithoutMnemonics(text), this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);

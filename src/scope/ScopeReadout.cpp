@@ -22,6 +22,28 @@ std::string IntOrDash(double v) {
     return std::isnan(v) ? std::string("-") : Int(v);
 }
 
+std::string SecondsOrDash(const std::optional<double>& s) {
+    return s ? Fixed(*s, 3) + " s" : std::string("-");
+}
+
+std::string Settled(const Settling& s, int32_t band) {
+    if (!s.valid) {
+        return "  settling: the command did not end in the capture\n";
+    }
+    std::string text = "  settling, band \u00b1" + std::to_string(band) + " pulses:\n";
+    text += "    to INP: " + SecondsOrDash(s.inpS) + "\n";
+    text += "    into the band: " + SecondsOrDash(s.bandS) + "\n";
+    text += "    overshoot: " +
+            (s.overshoot ? std::to_string(*s.overshoot) + " pulses" : std::string("-")) + "\n";
+    if (s.cruisePeakError && s.cruiseRmsError) {
+        text += "    cruise following error: peak " + std::to_string(*s.cruisePeakError) +
+                ", RMS " + Fixed(*s.cruiseRmsError, 1) + " pulses\n";
+    } else {
+        text += "    cruise following error: -\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string ScopeReadout::Mode(bool capture, uint32_t spanS, CaptureTrigger::State state,
@@ -47,8 +69,9 @@ std::string ScopeReadout::Mode(bool capture, uint32_t spanS, CaptureTrigger::Sta
     return "";
 }
 
-std::string ScopeReadout::Measurements(const std::array<MoveMeasurements, kScopeAxes>& measured,
-                                       const Letters& letters) {
+std::string ScopeReadout::Measurements(
+    const std::array<MoveMeasurements, kScopeAxes>& measured, const Letters& letters,
+    const std::array<std::optional<Settling>, kScopeAxes>& settled, int32_t band) {
     std::string text;
     for (size_t i = 0; i < kScopeAxes; ++i) {
         const MoveMeasurements& m = measured[i];
@@ -67,6 +90,22 @@ std::string ScopeReadout::Measurements(const std::array<MoveMeasurements, kScope
         text += "  largest following error: " +
                 (m.hasFollowingError ? Int(m.largestFollowingError) : "servo off") + "\n";
         text += "  finish: " + (m.finishReason.empty() ? "-" : m.finishReason) + "\n";
+        if (settled[i]) {
+            text += Settled(*settled[i], band);
+        }
+    }
+    return text;
+}
+
+std::string ScopeReadout::Contours(const std::vector<Plane>& planes) {
+    std::string text;
+    for (const Plane& p : planes) {
+        if (!p.error.valid) {
+            continue;
+        }
+        text += "\n" + p.name + " contour error (" + (p.error.arc ? "arc" : "line") + ", " +
+                (p.error.ofEncoders ? "encoders" : "command") + "):\n  peak " +
+                Fixed(p.error.peak, 1) + ", RMS " + Fixed(p.error.rms, 1) + " pulses\n";
     }
     return text;
 }

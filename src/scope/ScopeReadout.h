@@ -6,8 +6,10 @@
 #include <string>
 
 #include "scope/CaptureTrigger.h"
+#include "scope/ContourError.h"
 #include "scope/MoveMeasurements.h"
 #include "scope/ScopeTraces.h"
+#include "scope/Settling.h"
 
 namespace pavo {
 
@@ -22,9 +24,18 @@ public:
     // outlasted the sample ring. Nothing for a capture that is not armed.
     static std::string Mode(bool capture, uint32_t spanS, CaptureTrigger::State state,
                             bool startLost);
-    // A paragraph per axis measured, headed by its letter.
-    static std::string Measurements(const std::array<MoveMeasurements, kScopeAxes>& measured,
-                                    const Letters& letters);
+    // A paragraph per axis measured, headed by its letter; with how it settled into a band of
+    // ± `band` pulses when `settled` holds that axis.
+    static std::string Measurements(
+        const std::array<MoveMeasurements, kScopeAxes>& measured, const Letters& letters,
+        const std::array<std::optional<Settling>, kScopeAxes>& settled = {},
+        int32_t band = Settling::kDefaultBand);
+    // A line per plane of the XY view ("X / Y"): the contour error's peak and RMS.
+    struct Plane {
+        std::string name;
+        ContourError error;
+    };
+    static std::string Contours(const std::vector<Plane>& planes);
     // The cursors' times and, per analogue trace with a value under either, its value under A,
     // under B and the difference; nothing while neither cursor is placed.
     static std::string Cursors(std::optional<double> a, std::optional<double> b,

@@ -1,5 +1,7 @@
 #include "scope/ScopeWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +21,7 @@ namespace {
 
 constexpr uint32_t kMinPeriodMs = 1, kMaxPeriodMs = 100;
 constexpr uint32_t kMinSpanS = 1, kMaxSpanS = 600;
+constexpr uint32_t kMinBand = 0, kMaxBand = 1000000;
 
 // The plot's place in the template, dialog units: it takes what the side panel leaves.
 constexpr int kPlotLeft = 4, kPlotTop = 4, kPlotRight = 558, kPlotBottom = 363;
@@ -58,6 +61,41 @@ ScopeTargets SampledAxes(const WorkTarget& target) {
     return sampled;
 }
 
+// "Slot 1: X, Y (Interpolation Move)", or nothing for a target without axes.
+std::string Describe(const WorkTarget& target) {
+    if (!target.AnyAxis()) {
+        return "";
+    }
+    std::string text = "Slot " + std::to_string(target.slot) + ":";
+    bool first = true;
+    for (const std::string& l : target.letters) {
+        if (!l.empty()) {
+            text += (first ? " " : ", ") + l;
+            first = false;
+        }
+    }
+    if (!target.window.empty()) {
+        text += " (" + target.window + ")";
+    }
+    return text;
+}
+
+int64_t WallMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "2027-01-04 02:40:11" in local time.
+std::string LocalDateTime(int64_t wallUs) {
+    const std::time_t t = static_cast<std::time_t>(wallUs / 1000000);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
 
 ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
@@ -72,7 +110,7 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
     // The side panel keeps its size against the right edge; the measurements take the height.
     SetResizable(kMinWidth, kMinHeight);
     for (int id : {IDC_ROLL, IDC_CAPTURE, IDC_PAUSE, IDC_FIT, IDC_XY, IDC_PERIOD_LABEL, IDC_PERIOD,
-                   IDC_SPAN_LABEL, IDC_SPAN}) {
+                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND}) {
         SetAnchor(id, kRight | kTop);
     }
     SetAnchor(IDC_READOUT_GROUP, kRight | kTop | kBottom);
@@ -89,6 +127,7 @@ bool ScopeWindow::OnInitDialog() {
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PERIOD, std::to_string(periodMs_));
     SetItemText(IDC_SPAN, std::to_string(spanS_));
+    SetItemText(IDC_BAND, std::to_string(band_));
     SetItemText(IDC_FOLDER, folder_);
     const pf::Rect place{DluToPixelsX(kPlotLeft), DluToPixelsY(kPlotTop), DluToPixelsX(kPlotRight),
                          DluToPixelsY(kPlotBottom)};
@@ -164,16 +203,16 @@ void ScopeWindow::OnEditChange(int id) {
         folder_ = GetItemText(IDC_FOLDER);
         return;
     }
-    if (id != IDC_PERIOD && id != IDC_SPAN) {
+    if (id != IDC_PERIOD && id != IDC_SPAN && id != IDC_BAND) {
         return;
     }
     const std::string text = GetItemText(id);
     if (text.empty()) {
         return;  // being typed
     }
-    const uint32_t lo = id == IDC_PERIOD ? kMinPeriodMs : kMinSpanS;
-    const uint32_t hi = id == IDC_PERIOD ? kMaxPeriodMs : kMaxSpanS;
-    const unsigned long v = text.size() > 6 ? hi + 1ul : std::strtoul(text.c_str(), nullptr, 10);
+    const uint32_t lo = id == IDC_PERIOD ? kMinPeriodMs : id == IDC_SPAN ? kMinSpanS : kMinBand;
+    const uint32_t hi = id == IDC_PERIOD ? kMaxPeriodMs : id == IDC_SPAN ? kMaxSpanS : kMaxBand;
+    const unsigned long v = text.size() > 7 ? hi + 1ul : std::strtoul(text.c_str(), nullptr, 10);
     if (v < lo || v > hi) {
         pf::MessageBeep();
         SetItemText(id, std::to_string(v < lo ? lo : hi));  // comes back here in range
@@ -186,9 +225,13 @@ void ScopeWindow::OnEditChange(int id) {
                 SetFineTimer(kSampleTimer, periodMs_);
             }
         }
-    } else {
+    } else if (id == IDC_SPAN) {
         spanS_ = static_cast<uint32_t>(v);
         UpdateView();
+    } else if (band_ != int32_t(v)) {
+        band_ = static_cast<int32_t>(v);
+        MeasureSettling();
+        UpdateReadout();
     }
     ShowStatus();
 }
@@ -207,45 +250,54 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
 
 void ScopeWindow::SetTarget(const WorkTarget& target) {
     if (!target.choosesAxes) {
-        if (target.window != target_.window) {
-            target_.window = target.window;
-            UpdateCaption();
-        }
-        return;
+        target_.window = target.window;  // the same axes go on beside it
+    } else {
+        target_ = target;
     }
-    if (SampledAxes(target) == SampledAxes(target_)) {
-        if (target != target_) {
-            target_ = target;
-            UpdateCaption();
-            UpdateControls();
-        }
-        return;
+    if (!frozen_) {
+        FollowTarget();
     }
-    // Other axes: their traces start afresh.
-    target_ = target;
-    sampler_.SetTargets(SampledAxes(target_));
-    sampler_.ResetFailures();
-    buffer_.Clear();
-    measured_ = {};
-    frozen_ = false;
-    if (capture_) {
-        trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
-    }
-    plot_.SetCursor(0, std::nullopt);
-    plot_.SetCursor(1, std::nullopt);
-    SetUpTraces();
     UpdateCaption();
     UpdateControls();
     UpdateReadout();
 }
 
+void ScopeWindow::FollowTarget() {
+    if (SampledAxes(target_) == SampledAxes(shown_)) {
+        shown_ = target_;
+        return;
+    }
+    // Other axes: their traces start afresh.
+    shown_ = target_;
+    sampler_.SetTargets(SampledAxes(shown_));
+    sampler_.ResetFailures();
+    buffer_.Clear();
+    measured_ = {};
+    settled_ = {};
+    frozen_ = false;
+    if (capture_) {
+        trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
+    }
+    ClearCursors();
+    SetUpTraces();
+    if (IsWindowOpen()) {
+        UpdateView();
+    }
+}
+
+void ScopeWindow::ClearCursors() {
+    plot_.SetCursor(0, std::nullopt);
+    plot_.SetCursor(1, std::nullopt);
+}
+
 void ScopeWindow::Sample() {
-    if (!target_.AnyAxis() || paused_ || frozen_) {
+    if (!shown_.AnyAxis() || paused_ || frozen_) {
         return;
     }
     const int64_t now = clock_ ? clock_() : 0;
     if (!startUs_) {
         startUs_ = now;
+        wallStartUs_ = WallMicros();
     }
     buffer_.Push(sampler_.Read(now - *startUs_));
     if (capture_ && trigger_.Observe(buffer_)) {
@@ -253,8 +305,10 @@ void ScopeWindow::Sample() {
             frozen_ = true;
             for (int i = 0; i < kScopeAxes; ++i) {
                 measured_[size_t(i)] =
-                    target_.axes[size_t(i)] == 0 ? MoveMeasurements{} : trigger_.Measured(i);
+                    shown_.axes[size_t(i)] == 0 ? MoveMeasurements{} : trigger_.Measured(i);
             }
+            MeasureSettling();
+            ClearCursors();  // they were placed on other samples
             userView_ = false;
             fitAll_ = false;
             UpdateView();
@@ -274,10 +328,10 @@ void ScopeWindow::SetUpTraces() {
     std::vector<pf::PlotTrace> plotted;
     std::vector<ScopeTraces::Trace> traces;
     for (int i = 0; i < kScopeAxes; ++i) {
-        if (target_.axes[size_t(i)] == 0) {
+        if (shown_.axes[size_t(i)] == 0) {
             continue;
         }
-        const std::string& label = target_.letters[size_t(i)];
+        const std::string& label = shown_.letters[size_t(i)];
         for (int c = 0; c < kScopeChannels; ++c) {
             const auto channel = static_cast<ScopeChannel>(c);
             traces.push_back({i, channel});
@@ -295,16 +349,32 @@ void ScopeWindow::SetUpTraces() {
 }
 
 void ScopeWindow::UpdateView() {
-    if (xy_ && target_.interpolation) {
-        UpdateXy();
-        plot_.Refresh();
-        return;
-    }
-    plot_.SetXyPanels({});
+    // The traces' range holds in the XY view too: exports and cursors read it.
     if (frozen_) {
         traces_.SetRange(trigger_.StartSeq(), trigger_.EndSeq());
     } else {
         traces_.SetRange(0, UINT64_MAX);
+    }
+    if (xy_ && shown_.interpolation) {
+        UpdateXy();
+        plot_.Refresh();
+        if (plot_.ShowsXy()) {
+            UpdateReadout();  // the contour error as the path grows
+        }
+        return;
+    }
+    plot_.SetXyPanels({});
+    // A cursor on samples the ring no longer holds would read nothing.
+    if (traces_.Count() == 0) {
+        ClearCursors();
+    } else {
+        const double first = traces_.Time(0), last = traces_.Time(traces_.Count() - 1);
+        for (int k = 0; k < 2; ++k) {
+            const auto t = plot_.Cursor(k);
+            if (t && (*t < first || *t > last)) {
+                plot_.SetCursor(k, std::nullopt);
+            }
+        }
     }
     if (fitAll_ || (frozen_ && !userView_)) {
         plot_.Fit();
@@ -325,14 +395,17 @@ void ScopeWindow::UpdateXy() {
     }
     std::array<bool, kScopeAxes> used{};
     for (size_t i = 0; i < kScopeAxes; ++i) {
-        used[i] = target_.axes[i] != 0;
+        used[i] = shown_.axes[i] != 0;
     }
     std::vector<pf::PlotXyPanel> panels;
+    contours_.clear();
     for (auto [a, b] : XyPath::Planes(used)) {
         const XyPath path = XyPath::Build(buffer_, first, end, a, b);
+        contours_.push_back({shown_.letters[size_t(a)] + " / " + shown_.letters[size_t(b)],
+                             ContourError::Of(path)});
         pf::PlotXyPanel panel;
-        panel.xLabel = target_.letters[size_t(a)];
-        panel.yLabel = target_.letters[size_t(b)];
+        panel.xLabel = shown_.letters[size_t(a)];
+        panel.yLabel = shown_.letters[size_t(b)];
         panel.title = panel.xLabel + " / " + panel.yLabel + " (command" +
                       (path.encoder.empty() ? "" : ", encoder dashed orange") + ")";
         for (const auto& p : path.command)
@@ -351,38 +424,26 @@ void ScopeWindow::UpdateXy() {
 }
 
 void ScopeWindow::UpdateCaption() {
-    std::string caption = "Motion Scope";
-    if (target_.AnyAxis()) {
-        caption += " - Slot " + std::to_string(target_.slot) + ":";
-        bool first = true;
-        for (const std::string& l : target_.letters) {
-            if (!l.empty()) {
-                caption += (first ? " " : ", ") + l;
-                first = false;
-            }
-        }
-        if (!target_.window.empty()) {
-            caption += " (" + target_.window + ")";
-        }
-    } else {
-        caption += " - no axis selected";
-    }
-    SetWindowText(caption);
+    const std::string target = Describe(target_);
+    SetWindowText("Motion Scope - " + (target.empty() ? "no axis selected" : target));
 }
 
 void ScopeWindow::UpdateControls() {
     SetCheck(IDC_ROLL, capture_ ? 0 : 1);
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PAUSE, paused_ || frozen_ ? "Run" : "Pause");
-    EnableItem(IDC_XY, target_.interpolation);
-    SetCheck(IDC_XY, xy_ && target_.interpolation ? 1 : 0);
+    EnableItem(IDC_XY, shown_.interpolation);
+    SetCheck(IDC_XY, xy_ && shown_.interpolation ? 1 : 0);
 }
 
 void ScopeWindow::SetCapture(bool capture) {
     capture_ = capture;
     frozen_ = false;
+    FollowTarget();
+    ClearCursors();
     paused_ = false;
     measured_ = {};
+    settled_ = {};
     userView_ = false;
     fitAll_ = false;
     if (capture) {
@@ -401,6 +462,9 @@ void ScopeWindow::TogglePause() {
         return;
     }
     paused_ = !paused_;
+    if (!paused_) {
+        FollowTarget();
+    }
     UpdateControls();
     ShowStatus();
 }
@@ -418,13 +482,39 @@ void ScopeWindow::UpdateReadout() {
         ScopeReadout::Mode(capture_, spanS_, state,
                            state == CaptureTrigger::State::Captured && trigger_.StartLost(buffer_));
     if (frozen_) {
-        text += ScopeReadout::Measurements(measured_, target_.letters);
+        const uint64_t start = std::max(trigger_.StartSeq(), buffer_.FirstSeq());
+        std::string of = "Of " + Describe(shown_);
+        if (buffer_.Holds(start)) {
+            of += ", " + LocalDateTime(wallStartUs_ + buffer_.BySeq(start).timeUs);
+        }
+        of += ".";
+        if (SampledAxes(shown_) != SampledAxes(target_)) {
+            const std::string now = Describe(target_);
+            of += " Run follows " + (now.empty() ? std::string("no axis") : now) + ".";
+        }
+        text += of + "\n";
+        text += ScopeReadout::Measurements(measured_, shown_.letters, settled_, band_);
     }
-    if (!plot_.ShowsXy()) {
-        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, target_.letters);
+    if (plot_.ShowsXy()) {
+        text += ScopeReadout::Contours(contours_);
+    } else {
+        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, shown_.letters);
     }
     if (GetItemText(IDC_READOUT) != text) {
         SetItemText(IDC_READOUT, text);
+    }
+}
+
+void ScopeWindow::MeasureSettling() {
+    settled_ = {};
+    if (!frozen_) {
+        return;
+    }
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (measured_[size_t(i)].valid) {
+            settled_[size_t(i)] =
+                Settling::Measure(buffer_, i, trigger_.StartSeq(), trigger_.EndSeq(), band_);
+        }
     }
 }
 
@@ -493,22 +583,60 @@ bool ScopeWindow::Save(const char* extension, const std::string& bytes, const st
 }
 
 bool ScopeWindow::ExportCsv() {
-    uint64_t first = traces_.FirstSeq(), end = traces_.EndSeq();
-    if (!frozen_) {
+    uint64_t first = buffer_.FirstSeq(), end = buffer_.EndSeq();
+    if (frozen_) {
+        first = std::max(first, trigger_.StartSeq());
+        end = std::min(end, trigger_.EndSeq());
+    } else if (plot_.ShowsXy()) {
+        // The path in view: the roll span's samples.
+        if (!buffer_.Empty()) {
+            first =
+                XyPath::FirstSince(buffer_, buffer_.Newest().timeUs - int64_t(spanS_) * 1000000);
+        }
+    } else {
         // What is in view.
+        traces_.SetRange(0, UINT64_MAX);
         const auto a = traces_.IndexAt(plot_.ViewStart());
         const auto b = traces_.IndexAt(plot_.ViewEnd());
-        const uint64_t base = traces_.FirstSeq();
-        first = a ? base + *a : base;
-        end = b ? base + *b + 1 : base;
+        first = a ? first + *a : first;
+        end = b ? buffer_.FirstSeq() + *b + 1 : first;
     }
     if (first >= end) {
         note_ = "Export failed: there are no samples to export";
         ShowStatus();
         return false;
     }
-    return Save(".csv", ScopeCsv::Write(buffer_, first, end, target_.letters),
+    return Save(".csv", ScopeCsv::Write(buffer_, first, end, shown_.letters, AboutExport(first)),
                 std::to_string(end - first) + " samples");
+}
+
+ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
+    std::string axes;
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        if (shown_.axes[i] != 0) {
+            axes += (axes.empty() ? "" : ", ") + shown_.letters[i] + " (axis " +
+                    std::to_string(shown_.axes[i]) + ")";
+        }
+    }
+    std::string mode = "roll";
+    if (frozen_) {
+        mode = "capture of the next move: from " + std::to_string(kPreTriggerUs / 1000) +
+               " ms before DRV rose to " + std::to_string(kTailUs / 1000) +
+               " ms after the move was done";
+    }
+    ScopeCsv::About about = {
+        {"program",
+         "kv4mx Pavo " + (version_.empty() ? std::string("(version unknown)") : version_)},
+        {"module slot", std::to_string(shown_.slot)},
+        {"axes", axes},
+        {"sample period (ms)", std::to_string(periodMs_)},
+        {"trigger", mode},
+        {"capture start", LocalDateTime(wallStartUs_ + buffer_.BySeq(firstSeq).timeUs)},
+    };
+    if (!shown_.window.empty()) {
+        about.push_back({"window", shown_.window});
+    }
+    return about;
 }
 
 bool ScopeWindow::ExportPng() {

@@ -13,8 +13,11 @@
 #include "scope/CaptureTrigger.h"
 #include "scope/MoveMeasurements.h"
 #include "scope/ScopeBuffer.h"
+#include "scope/ScopeCsv.h"
+#include "scope/ScopeReadout.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeTraces.h"
+#include "scope/Settling.h"
 
 namespace pavo {
 
@@ -46,6 +49,8 @@ public:
         IDC_SPAN_LABEL = 1215,
         IDC_READOUT_GROUP = 1216,
         IDC_FOLDER_LABEL = 1217,
+        IDC_BAND_LABEL = 1218,
+        IDC_BAND = 1219,
     };
     // The smallest the user may make it, in dialog units above the status bar: every control
     // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
@@ -70,14 +75,23 @@ public:
     const CaptureTrigger& Trigger() const { return trigger_; }
     const WorkTarget& Target() const { return target_; }
     const std::array<MoveMeasurements, kScopeAxes>& Measurements() const { return measured_; }
+    // How each axis of the capture settled, into a band of ± BandPulses().
+    const std::array<std::optional<Settling>, kScopeAxes>& Settled() const { return settled_; }
+    int32_t BandPulses() const { return band_; }
     pf::Plot& GetPlot() { return plot_; }
     std::string StatusText() const { return status_.GetPaneText(0); }
     // The last file exported.
     const std::string& LastExport() const { return lastExport_; }
+    // The axes the samples shown are of: the target's, or a capture's kept from an earlier one.
+    const WorkTarget& Shown() const { return shown_; }
+
+    // Named in what an export says it came from.
+    void SetProgramVersion(std::string version) { version_ = std::move(version); }
 
     // What the active window works on, whenever that changes, open or closed. Other axes start
     // their traces afresh; a window that works on no axis leaves the axes as they are (the
     // caption then names that window).
+    // A capture on screen is kept, and says what it was of, until the user starts another.
     void SetTarget(const WorkTarget& target);
 
     // The actions behind the buttons.
@@ -97,14 +111,19 @@ protected:
 
 private:
     void Sample();
+    // Starts the traces afresh on the target's axes when they are not the ones shown.
+    void FollowTarget();
+    void ClearCursors();
     void SetUpTraces();
     void UpdateView();
     void UpdateCaption();
     void UpdateControls();
     void UpdateReadout();
+    void MeasureSettling();
     void UpdateXy();
     void ShowStatus();
     std::string ExportPath(const char* extension) const;
+    ScopeCsv::About AboutExport(uint64_t firstSeq) const;
     bool Save(const char* extension, const std::string& bytes, const std::string& what);
 
     MotionDriver& driver_;
@@ -116,12 +135,16 @@ private:
     pf::Plot plot_;
     pf::StatusBar status_;
     WorkTarget target_;
+    WorkTarget shown_;
     std::array<MoveMeasurements, kScopeAxes> measured_{};
+    std::array<std::optional<Settling>, kScopeAxes> settled_{};
+    std::vector<ScopeReadout::Plane> contours_;  // of the XY view's planes
 
     // Settings, kept while the window is closed.
     bool capture_ = false;
     uint32_t periodMs_ = 10;
     uint32_t spanS_ = 20;
+    int32_t band_ = Settling::kDefaultBand;
     bool xy_ = false;
     std::string folder_;
 
@@ -130,6 +153,8 @@ private:
     bool userView_ = false;  // the user zoomed or panned: the view stays where it was put
     bool fitAll_ = false;    // Fit: everything recorded, growing as samples come
     std::optional<int64_t> startUs_;
+    int64_t wallStartUs_ = 0;  // the system clock when sample time 0 was taken
+    std::string version_;
     std::string note_;  // the outcome of the last export
     std::string lastExport_;
 };

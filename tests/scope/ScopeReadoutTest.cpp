@@ -70,6 +70,51 @@ TEST(ScopeReadout, EachMeasuredAxisHasAParagraphAndWhatWasNotMeasuredSaysSo) {
     EXPECT_EQ(ScopeReadout::Measurements({}, kLetters), "");
 }
 
+TEST(ScopeReadout, SettlingFollowsAnAxisParagraphAndTheXyViewListsEachPlanesContourError) {
+    std::array<MoveMeasurements, kScopeAxes> m{};
+    m[0].valid = true;
+    m[2].valid = true;
+    std::array<std::optional<Settling>, kScopeAxes> settled{};
+    Settling& x = settled[0].emplace();
+    x.valid = true;
+    x.inpS = 0.04;
+    x.bandS = 0.05;
+    x.overshoot = 15;
+    x.cruisePeakError = 42;
+    x.cruiseRmsError = 40.25;
+    settled[2].emplace();  // the command did not end
+    const std::string text = ScopeReadout::Measurements(m, kLetters, settled, 25);
+    EXPECT_NE(text.find("  finish: -\n"
+                        "  settling, band \u00b125 pulses:\n"
+                        "    to INP: 0.040 s\n"
+                        "    into the band: 0.050 s\n"
+                        "    overshoot: 15 pulses\n"
+                        "    cruise following error: peak 42, RMS 40.2 pulses\n"
+                        "\nZ\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  settling: the command did not end in the capture\n"), std::string::npos);
+    settled[0]->inpS.reset();
+    settled[0]->cruisePeakError.reset();
+    EXPECT_NE(ScopeReadout::Measurements(m, kLetters, settled, 25)
+                  .find("    to INP: -\n    into the band: 0.050 s\n    overshoot: 15 pulses\n"
+                        "    cruise following error: -\n"),
+              std::string::npos)
+        << "what the capture did not show is a dash";
+
+    ContourError arc;
+    arc.valid = arc.arc = arc.ofEncoders = true;
+    arc.peak = 12.34;
+    arc.rms = 4.56;
+    ContourError line;
+    line.valid = true;
+    line.peak = 1;
+    line.rms = 0.5;
+    EXPECT_EQ(ScopeReadout::Contours({{"X / Y", arc}, {"X / Z", ContourError{}}, {"Y / Z", line}}),
+              "\nX / Y contour error (arc, encoders):\n  peak 12.3, RMS 4.6 pulses\n"
+              "\nY / Z contour error (line, command):\n  peak 1.0, RMS 0.5 pulses\n");
+}
+
 // Samples every 10 ms from 1 s on: axis 0's command 100 * i and encoder 100 * i - 3, its
 // encoder read failing in sample 2; axis 2's speed 7 * i, its DRV on throughout.
 class ScopeReadoutCursors : public ::testing::Test {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/PlotProbe.h"
 #include "platform/testing/Robot.h"
+#include "platform/testing/ScrollProbe.h"
+#include "platform/testing/TextFitProbe.h"
 #include "platform/testing/VirtualTime.h"
 #include "scope/ScopeCsv.h"
 #include "scope/ScopeWindow.h"
@@ -37,6 +41,12 @@ class Host : public pf::Dialog {
 public:
     Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
 };
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
 
 class ScopeWindowTest : public ::testing::Test {
 protected:
@@ -68,6 +78,16 @@ protected:
         for (uint64_t t = 0; t < limitMs && !scope.Frozen(); t += 10) {
             clock.Advance(10);
         }
+    }
+
+    // Captures a half circle of radius 20 000 about (20 000, 0) on X and Y, from the origin.
+    void CaptureArc(ScopeWindow& scope) {
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
+                                                    40000, 0, 0, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
     }
 
     ManualClock clock;
@@ -234,12 +254,9 @@ TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItC
 TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
     WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
         EXPECT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
-        scope.SetCapture(true);
-        clock.Advance(50);
-        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
-                                                    40000, 0, 0, 0));
-        UntilFrozen(scope);
-        ASSERT_TRUE(scope.Frozen());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
         pf::Robot::Click(scope, ScopeWindow::IDC_XY);
         const pf::Plot& plot = scope.GetPlot();
         ASSERT_TRUE(plot.ShowsXy());
@@ -309,6 +326,206 @@ TEST_F(ScopeWindowTest, OnlyOtherAxesStartTheTracesAfreshAndAWindowWithoutAxesKe
         clock.Advance(50);
         EXPECT_EQ(scope.Buffer().Size(), 0u);
         EXPECT_EQ(scope.StatusText().substr(0, 17), "No axis to follow");
+    });
+}
+
+TEST_F(ScopeWindowTest, ACaptureStaysWhenTheTargetChangesAndSaysWhatItWasOfUntilRunStartsAnother) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        scope.SetCapture(true);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 5000, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        const size_t held = scope.Buffer().Size();
+        const double peak = scope.Measurements()[0].peakSpeed;
+
+        struct Change {
+            const char* what;
+            WorkTarget target;
+            const char* follows;
+        } changes[] = {
+            {"another tree item", WorkTarget::OfAxes("Test", kSlot, {2, 0, 0}), "Y (Test)"},
+            {"another interpolation mode",
+             WorkTarget::OfAxes("Interpolation Move", kSlot, {2, 4, 0}, true),
+             "Y, Z (Interpolation Move)"},
+            {"another window", WorkTarget::OfModule("kv4mx_Pavo", 3), "Y, Z (kv4mx_Pavo)"},
+        };
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            scope.SetTarget(c.target);
+            clock.Advance(200);
+            EXPECT_TRUE(scope.Frozen());
+            EXPECT_EQ(scope.Buffer().Size(), held) << "the capture is kept as it was";
+            EXPECT_EQ(scope.Measurements()[0].peakSpeed, peak);
+            const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+            EXPECT_THAT(readout, HasSubstr("Of Slot 1: X (Test), 20"));
+            EXPECT_THAT(readout, HasSubstr(std::string("Run follows Slot 1: ") + c.follows));
+            EXPECT_EQ(scope.Shown().axes[0], 1u);
+        }
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("Slot 1: Y, Z (kv4mx_Pavo)"));
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);  // Run: the next move, of Y and Z
+        EXPECT_FALSE(scope.Frozen());
+        EXPECT_EQ(scope.Shown().axes[0], 2u);
+        EXPECT_EQ(scope.Buffer().Size(), 0u) << "the new axes start afresh";
+        clock.Advance(50);
+        EXPECT_EQ(scope.Buffer().Size(), 5u);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("Of Slot")));
+    });
+}
+
+TEST_F(ScopeWindowTest, CursorsGoWithANewCaptureAndWithSamplesTheRingNoLongerHolds) {
+    ScopeWindow scope(
+        sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; }, 200);
+    scope.SetTarget(Axes({1, 0, 0}));
+    Host host;
+    pf::RunInNextModal([&](pf::Dialog& h) {
+        ASSERT_TRUE(scope.Open());
+        pf::PlotProbe user(scope.GetPlot());
+        clock.Advance(1600);
+        user.Click(scope.Buffer().At(20).timeUs / 1e6);
+        user.Click(scope.Buffer().At(150).timeUs / 1e6);
+        ASSERT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), HasSubstr("Cursors"));
+
+        // The ring of 200 samples runs on past A: A goes, B stays with its values.
+        clock.Advance(900);
+        EXPECT_FALSE(scope.GetPlot().Cursor(0)) << "A is older than the oldest sample";
+        ASSERT_TRUE(scope.GetPlot().Cursor(1));
+        std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, Not(HasSubstr(" A ")));
+        EXPECT_THAT(readout, HasSubstr("X command: "));
+
+        // A new capture: cursors placed on the roll have nothing to read there.
+        scope.SetCapture(true);
+        clock.Advance(50);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 500, 0));
+        user.Click(scope.Buffer().Newest().timeUs / 1e6);
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        EXPECT_FALSE(scope.GetPlot().Cursor(0));
+        EXPECT_FALSE(scope.GetPlot().Cursor(1));
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("Cursors")));
+        h.EndDialog(pf::IDOK);
+    });
+    host.DoModal();
+}
+
+TEST_F(ScopeWindowTest, CsvInTheXyViewHoldsTheCaptureAndSaysWhatItIsOf) {
+    ScratchDisk disk;
+    WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
+        scope.SetProgramVersion("9.8.7");
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
+        pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, disk.Root().string());
+        clock.Advance(3000);                           // a roll of samples before the capture
+        pf::Robot::Click(scope, ScopeWindow::IDC_XY);  // the XY view before the capture
+        ASSERT_TRUE(scope.GetPlot().ShowsXy());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(scope.ExportCsv());
+        std::string error;
+        const auto table = ScopeCsv::Parse(ReadBytes(scope.LastExport()), error);
+        ASSERT_TRUE(table) << error;
+        EXPECT_EQ(table->rows.size(), scope.Trigger().EndSeq() - scope.Trigger().StartSeq())
+            << "the capture, not the ring";
+        EXPECT_EQ(*table->rows.back()[1], 40000.0) << "X command at the arc's end";
+
+        std::map<std::string, std::string> about(table->about.begin(), table->about.end());
+        EXPECT_EQ(about["program"], "kv4mx Pavo 9.8.7");
+        EXPECT_EQ(about["module slot"], "1");
+        EXPECT_EQ(about["axes"], "X (axis 1), Y (axis 2)");
+        EXPECT_EQ(about["sample period (ms)"], "10");
+        EXPECT_THAT(about["trigger"], HasSubstr("before DRV rose"));
+        EXPECT_THAT(about["capture start"],
+                    ::testing::MatchesRegex(
+                        "20[0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
+        EXPECT_EQ(about.count("configuration sha256"), 0u);
+
+        // Rolling in the XY view: the span's samples, the path that is drawn.
+        pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_SPAN);
+        pf::Robot::Type(scope, ScopeWindow::IDC_SPAN, "1");
+        clock.Advance(2000);
+        ASSERT_TRUE(scope.ExportCsv());
+        const auto rolled = ScopeCsv::Parse(ReadBytes(scope.LastExport()), error);
+        ASSERT_TRUE(rolled) << error;
+        EXPECT_NEAR(double(rolled->rows.size()), 100.0, 2.0) << "1 s of samples every 10 ms";
+        std::map<std::string, std::string> rolledAbout(rolled->about.begin(), rolled->about.end());
+        EXPECT_EQ(rolledAbout["trigger"], "roll");
+    });
+}
+
+TEST_F(ScopeWindowTest, TheReadoutOfThreeAxesScrollsToItsLastLine) {
+    WithScope(sim.Driver(), Axes({1, 2, 4}), [&](ScopeWindow& scope) {
+        scope.SetCapture(true);
+        clock.Advance(50);
+        for (uint16_t axis : {1, 2, 4}) {
+            ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, axis, 1000, 20000, 100000, 100000,
+                                                   3000 * axis, 0));
+        }
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        pf::PlotProbe user(scope.GetPlot());
+        user.Click(scope.GetPlot().ViewStart() + 0.1);
+        user.Click(scope.GetPlot().ViewEnd() - 0.1);
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        ASSERT_THAT(readout, HasSubstr("Z acceleration: "));
+
+        for (const pf::TextOverflow& o : pf::TextFitProbe::Check(scope)) {
+            ADD_FAILURE() << "control " << o.id << " cuts \"" << o.text << "\": " << o.how;
+        }
+        const int range = pf::ScrollProbe::Range(scope, ScopeWindow::IDC_READOUT);
+        ASSERT_GT(range, 0) << "the text is longer than its box";
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), 0);
+        pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, 1);
+        const int one = pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT);
+        EXPECT_GT(one, 0);
+        for (int i = 0; i < 100; ++i)
+            pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, 1);
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), range)
+            << "the last line comes into sight";
+        for (int i = 0; i < 100; ++i)
+            pf::ScrollProbe::Wheel(scope, ScopeWindow::IDC_READOUT, -1);
+        EXPECT_EQ(pf::ScrollProbe::Position(scope, ScopeWindow::IDC_READOUT), 0);
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);  // a short text fits: no bar
+        EXPECT_EQ(pf::ScrollProbe::Range(scope, ScopeWindow::IDC_READOUT), 0);
+    });
+}
+
+TEST_F(ScopeWindowTest, TheSettleBandSetsHowEachAxisIsSaidToSettleAndTheXyViewItsContourError) {
+    WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_BAND), "10");
+        for (uint16_t axis : {1, 2}) {
+            ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, axis, 1, 0));
+        }
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(scope.Settled()[0]);
+        const Settling narrow = *scope.Settled()[0];
+        ASSERT_TRUE(narrow.valid);
+        ASSERT_TRUE(narrow.bandS);
+        std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("settling, band \u00b110 pulses:"));
+        EXPECT_THAT(readout, HasSubstr("into the band: " + Seconds(*narrow.bandS)));
+
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_BAND);
+        pf::Robot::Type(scope, ScopeWindow::IDC_BAND, "5000000");
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_BAND), "1000000") << "the largest band";
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_BAND);
+        pf::Robot::Type(scope, ScopeWindow::IDC_BAND, "0");
+        ASSERT_EQ(scope.BandPulses(), 0);
+        const Settling exact = *scope.Settled()[0];
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT),
+                    HasSubstr("settling, band \u00b10 pulses:"));
+        ASSERT_TRUE(exact.bandS);
+        EXPECT_GE(*exact.bandS, *narrow.bandS) << "a narrower band is reached no sooner";
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_XY);
+        readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("X / Y contour error (arc, encoders):\n  peak "));
+        EXPECT_THAT(readout, Not(HasSubstr("Cursors")));
     });
 }
 

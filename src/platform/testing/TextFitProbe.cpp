@@ -11,6 +11,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/DialogWindow.h"
 #include "platform/PainterDC.h"
+#include "platform/ScrollLabel.h"
 
 namespace pf {
 
@@ -119,6 +120,9 @@ std::string Overflow(const DialogWindow::Control& c) {
                 metrics.boundingRect(QRect(0, 0, w->width(), 100000), Qt::TextWordWrap, text);
             if (laid.width() > w->width()) {
                 return Sizes("width", laid.width(), w->width());
+            }
+            if (dynamic_cast<const ScrollLabel*>(w) != nullptr) {
+                return {};  // whatever is below is a scroll away
             }
             if (laid.height() > w->height()) {
                 return Sizes("wrapped, height", laid.height(), w->height());

@@ -1,0 +1,82 @@
+#include "platform/ScrollLabel.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace pf {
+
+namespace {
+constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+ScrollLabel::ScrollLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+    setTextFormat(Qt::PlainText);
+    bar_->hide();
+    connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+int ScrollLabel::TextWidth() const {
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar_);
+    return std::max(1, width() - barWidth);
+}
+
+int ScrollLabel::TextHeight() const {
+    // Laid out beside the bar always, so the text does not rewrap as the bar comes and goes.
+    return fontMetrics().boundingRect(QRect(0, 0, TextWidth(), 1 << 20), kFlags, text()).height();
+}
+
+int ScrollLabel::ScrollRange() const {
+    return std::max(0, TextHeight() - height());
+}
+
+void ScrollLabel::UpdateBar() {
+    laidOut_ = text();
+    const int range = ScrollRange();
+    bar_->setRange(0, range);
+    bar_->setPageStep(std::max(1, height()));
+    bar_->setSingleStep(std::max(1, fontMetrics().lineSpacing()));
+    const int barWidth = width() - TextWidth();
+    bar_->setGeometry(width() - barWidth, 0, barWidth, height());
+    bar_->setVisible(range > 0);
+}
+
+void ScrollLabel::Sync() {
+    if (laidOut_ != text()) {
+        UpdateBar();  // the place read stays put, as far as the new text reaches
+    }
+}
+
+bool ScrollLabel::event(QEvent* e) {
+    if (e->type() == QEvent::Paint) {
+        Sync();
+    }
+    return QLabel::event(e);
+}
+
+void ScrollLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    UpdateBar();
+}
+
+void ScrollLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(QRect(0, -bar_->value(), TextWidth(), TextHeight()), kFlags, text());
+}
+
+void ScrollLabel::wheelEvent(QWheelEvent* e) {
+    Sync();
+    if (!bar_->isHidden()) {
+        QCoreApplication::sendEvent(bar_, e);
+    } else {
+        QLabel::wheelEvent(e);
+    }
+}
+
+}  // namespace pf
