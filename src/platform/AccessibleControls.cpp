@@ -78,12 +78,37 @@ private:
 // being built, before it knows which control the widget is, so what it is gets decided when
 // asked: a lamp (the first icon of its stack stands for all of them), or a label.
 class LabelAccessible : public QAccessibleWidget {
+    std::vector<QWidget*> ShownParts() const {
+        std::vector<QWidget*> parts;
+        for (QObject* object : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (w != nullptr && !w->isWindow() && w->isVisible() && w->width() > 0 &&
+                w->height() > 0) {
+                parts.push_back(w);
+            }
+        }
+        return parts;
+    }
+
 public:
     LabelAccessible(QLabel* label, const DialogWindow& window)
         : QAccessibleWidget(label, QAccessible::StaticText), window_(window) {}
 
     QAccessible::Role role() const override {
         return Lead() != nullptr ? QAccessible::Graphic : QAccessible::StaticText;
+    }
+    // A label's own parts (a scrolling label's bar) only while they are shown.
+    int childCount() const override { return static_cast<int>(ShownParts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> parts = ShownParts();
+        return index >= 0 && index < static_cast<int>(parts.size())
+                   ? QAccessible::queryAccessibleInterface(parts[static_cast<size_t>(index)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> parts = ShownParts();
+        const auto it = std::find(parts.begin(), parts.end(), child ? child->object() : nullptr);
+        return it == parts.end() ? -1 : static_cast<int>(it - parts.begin());
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
