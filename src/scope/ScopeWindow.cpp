@@ -139,7 +139,7 @@ void ScopeWindow::StartSampling() {
         return;
     }
     StopSampling();
-    if (!shown_.AnyAxis()) {
+    if (!shown_.AnyAxis() || paused_) {
         return;
     }
     const int64_t now = clock_ ? clock_() : 0;
@@ -515,9 +515,13 @@ void ScopeWindow::UpdateControls() {
 void ScopeWindow::SetCapture(bool capture) {
     capture_ = capture;
     frozen_ = false;
-    FollowTarget();
-    ClearCursors();
+    const bool wasPaused = paused_;
     paused_ = false;
+    FollowTarget();
+    if (wasPaused && thread_ != nullptr && IsWindowOpen()) {
+        StartSampling();
+    }
+    ClearCursors();
     measured_ = {};
     settled_ = {};
     userView_ = false;
@@ -537,7 +541,13 @@ void ScopeWindow::TogglePause() {
         SetCapture(true);  // Run after a capture: wait for the next move
         return;
     }
+    if (thread_ != nullptr && IsWindowOpen() && !paused_) {
+        StopSampling();  // no reads while paused; what was read before is kept
+    }
     paused_ = !paused_;
+    if (thread_ != nullptr && IsWindowOpen() && !paused_) {
+        StartSampling();
+    }
     if (!paused_) {
         FollowTarget();
     }
@@ -700,7 +710,7 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
                     std::to_string(shown_.axes[i]) + ")";
         }
     }
-    std::string mode = "roll";
+    std::string mode = capture_ ? "capture armed, not yet triggered" : "roll";
     if (frozen_) {
         mode = "capture of the next move: from " + std::to_string(kPreTriggerUs / 1000) +
                " ms before DRV rose to " + std::to_string(kTailUs / 1000) +

@@ -558,6 +558,16 @@ TEST_F(ScopeWindowTest, OnItsThreadItSamplesInRealTimeAndTheDisplayTickTakesTheS
         ASSERT_FALSE(scope.Buffer().Empty());
         EXPECT_EQ(scope.Buffer().Newest().axes[0].command, -77);
 
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
+        const size_t paused = scope.Buffer().Size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.Advance(ScopeWindow::kDisplayMs);
+        EXPECT_EQ(scope.Buffer().Size(), paused) << "Pause stops the sampling";
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.Advance(ScopeWindow::kDisplayMs);
+        EXPECT_GT(scope.Buffer().Size(), paused) << "and Run starts it again";
+
         pf::Robot::PressEscape(scope);
         const size_t closed = scope.Buffer().Size();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
