@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/ActiveTarget.h"
+#include "platform/EventLoop.h"
 #include "platform/FunctionKeys.h"
 
 namespace pavo {
@@ -44,6 +45,9 @@ ScopeWindow& AppScope::Window() {
     if (window_ == nullptr) {
         window_ = std::make_unique<ScopeWindow>(driver_, &SteadyMicros);
         window_->SetProgramVersion(PAVO_VERSION);
+        if (pf::TimersRunInRealTime()) {
+            window_->SampleOnThread();  // the clock it is given is the real one
+        }
         window_->SetTarget(target_.Current());
     }
     return *window_;

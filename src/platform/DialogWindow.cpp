@@ -476,6 +476,9 @@ void DialogWindow::SetControlText(Control& c, std::string_view text) {
             break;
         case ControlKind::Static:
             static_cast<QLabel*>(c.widget)->setText(WithoutMnemonics(q));
+            if (auto* scrolls = dynamic_cast<ScrollLabel*>(c.widget)) {
+                scrolls->Sync();  // the bar comes or goes with the text, not at the next paint
+            }
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/ModalActions.h"
+#include "platform/TimerSource.h"
 
 namespace pf {
 
@@ -26,6 +27,10 @@ void ProcessEventsFor(uint32_t ms) {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool TimersRunInRealTime() {
+    return TimerSource::Installed() == nullptr;
 }
 
 }  // namespace pf

@@ -16,5 +16,8 @@ void RunInNextModal(std::function<void(Dialog&)> action);
 void ProcessEvents();
 // Runs the event loop for `ms` milliseconds of real time (timers tick, windows repaint).
 void ProcessEventsFor(uint32_t ms);
+// False while window timers run in another time than the real clock's (a test's virtual time):
+// work that keeps real-time deadlines of its own should then run on the windows' timers.
+bool TimersRunInRealTime();
 
 }  // namespace pf

@@ -13,15 +13,12 @@ namespace {
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 }
 
-ScrollLabel::ScrollLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+ScrollLabel::ScrollLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
-    bar_->hide();
-    connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
 int ScrollLabel::TextWidth() const {
-    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar_);
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return std::max(1, width() - barWidth);
 }
 
@@ -37,12 +34,24 @@ int ScrollLabel::ScrollRange() const {
 void ScrollLabel::UpdateBar() {
     laidOut_ = text();
     const int range = ScrollRange();
+    // Made only while it is needed: a hidden bar would still be offered to screen readers.
+    if (range == 0) {
+        delete bar_;
+        bar_ = nullptr;
+        update();
+        return;
+    }
+    if (bar_ == nullptr) {
+        bar_ = new QScrollBar(Qt::Vertical, this);
+        bar_->setAccessibleName("Scroll the text");
+        connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+        bar_->show();
+    }
     bar_->setRange(0, range);
     bar_->setPageStep(std::max(1, height()));
     bar_->setSingleStep(std::max(1, fontMetrics().lineSpacing()));
     const int barWidth = width() - TextWidth();
     bar_->setGeometry(width() - barWidth, 0, barWidth, height());
-    bar_->setVisible(range > 0);
 }
 
 void ScrollLabel::Sync() {
@@ -67,12 +76,13 @@ void ScrollLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(QRect(0, -bar_->value(), TextWidth(), TextHeight()), kFlags, text());
+    const int top = bar_ != nullptr ? bar_->value() : 0;
+    painter.drawText(QRect(0, -top, TextWidth(), TextHeight()), kFlags, text());
 }
 
 void ScrollLabel::wheelEvent(QWheelEvent* e) {
     Sync();
-    if (!bar_->isHidden()) {
+    if (bar_ != nullptr) {
         QCoreApplication::sendEvent(bar_, e);
     } else {
         QLabel::wheelEvent(e);

@@ -29,8 +29,8 @@ private:
     int TextWidth() const;
     void UpdateBar();
 
-    QScrollBar* bar_;
-    QString laidOut_;  // the text the bar was last sized for
+    QScrollBar* bar_ = nullptr;  // only while the text is longer than the box
+    QString laidOut_;            // the text the bar was last sized for
 };
 
 }  // namespace pf

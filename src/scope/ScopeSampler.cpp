@@ -21,7 +21,9 @@ ScopeSample ScopeSampler::Read(int64_t timeUs) {
         }
         skew = ReadCounters(sample);
     }
-    worstSkew_ = std::max(worstSkew_, skew);
+    if (skew > worstSkew_.load()) {
+        worstSkew_.store(skew);  // only the sampling side writes it
+    }
 
     const uint8_t module = targets_.slot;
     for (int i = 0; i < kScopeAxes; ++i) {
@@ -80,11 +82,16 @@ int64_t ScopeSampler::ReadCounters(ScopeSample& sample) {
 
 void ScopeSampler::ResetFailures() {
     failedReads_ = 0;
-    lastFailedRead_ = {};
+    lastFailedRead_ = nullptr;
     lastFailure_ = 0;
 }
 
-int16_t ScopeSampler::Report(int16_t result, std::string_view read) {
+std::string_view ScopeSampler::LastFailedRead() const {
+    const char* read = lastFailedRead_.load();
+    return read != nullptr ? std::string_view(read) : std::string_view();
+}
+
+int16_t ScopeSampler::Report(int16_t result, const char* read) {
     if (result != 0) {
         ++failedReads_;
         lastFailedRead_ = read;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct ScopeTargets {
 
 // Takes one sample of the target axes with the driver's reads only, never a write. A failed
 // read leaves its channel without a value in that sample and is counted; it stops nothing.
+// Read may run on a sampling thread while the window reads the counters: they are atomic. The
+// targets are set, and the failures reset, only while no Read runs.
 class ScopeSampler {
 public:
     explicit ScopeSampler(MotionDriver& driver) : driver_(driver) {}
@@ -35,29 +38,30 @@ public:
     static constexpr int kCoherentTries = 4;
     // How often a sample's counters were read again, and the largest command movement a
     // sample was still left with after the last try (0 while every sample was coherent).
-    uint64_t Rereads() const { return rereads_; }
-    int64_t WorstSkew() const { return worstSkew_; }
+    uint64_t Rereads() const { return rereads_.load(); }
+    int64_t WorstSkew() const { return worstSkew_.load(); }
 
-    uint64_t FailedReads() const { return failedReads_; }
+    uint64_t FailedReads() const { return failedReads_.load(); }
     // The last read that failed ("kv4mx_get_speed()") and its result; empty / 0 while none has.
-    std::string_view LastFailedRead() const { return lastFailedRead_; }
-    int16_t LastFailure() const { return lastFailure_; }
+    // The two may come from two failures when a read fails as they are looked at.
+    std::string_view LastFailedRead() const;
+    int16_t LastFailure() const { return lastFailure_.load(); }
     void ResetFailures();
 
 private:
     // Counts `result` when it is a failure; returns it.
-    int16_t Report(int16_t result, std::string_view read);
+    int16_t Report(int16_t result, const char* read);
     // Reads the counters of every target axis into `sample`; the largest command movement
     // seen across the encoders' reads.
     int64_t ReadCounters(ScopeSample& sample);
 
     MotionDriver& driver_;
     ScopeTargets targets_;
-    uint64_t failedReads_ = 0;
-    std::string_view lastFailedRead_;
-    int16_t lastFailure_ = 0;
-    uint64_t rereads_ = 0;
-    int64_t worstSkew_ = 0;
+    std::atomic<uint64_t> failedReads_{0};
+    std::atomic<const char*> lastFailedRead_{nullptr};  // a literal
+    std::atomic<int16_t> lastFailure_{0};
+    std::atomic<uint64_t> rereads_{0};
+    std::atomic<int64_t> worstSkew_{0};
 };
 
 }  // namespace pavo

@@ -120,7 +120,67 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
     }
 }
 
-ScopeWindow::~ScopeWindow() = default;
+ScopeWindow::~ScopeWindow() {
+    thread_.reset();  // no read runs on after the sampler
+}
+
+void ScopeWindow::SampleOnThread() {
+    // A few seconds at the shortest period: the display tick, or a stalled one, never fills it.
+    constexpr size_t kQueued = 8192;
+    if (thread_ == nullptr) {
+        queue_ = std::make_unique<SampleQueue>(kQueued);
+        thread_ = std::make_unique<SamplingThread>(*queue_);
+    }
+}
+
+void ScopeWindow::StartSampling() {
+    if (thread_ == nullptr) {
+        SetFineTimer(kSampleTimer, periodMs_);
+        return;
+    }
+    StopSampling();
+    if (!shown_.AnyAxis() || paused_) {
+        return;
+    }
+    const int64_t now = clock_ ? clock_() : 0;
+    if (!startUs_) {
+        startUs_ = now;
+        wallStartUs_ = WallMicros();
+    }
+    threadOffsetUs_ = now - *startUs_;
+    thread_->Start(int64_t(periodMs_) * 1000, [this](int64_t us) { return sampler_.Read(us); });
+}
+
+void ScopeWindow::StopSampling() {
+    if (thread_ == nullptr) {
+        KillTimer(kSampleTimer);
+        return;
+    }
+    thread_->Stop();
+    Drain();
+}
+
+void ScopeWindow::Drain() {
+    if (queue_ == nullptr) {
+        return;
+    }
+    const uint64_t dropped = queue_->Dropped();
+    bool gapDue = dropped != droppedSeen_;
+    droppedSeen_ = dropped;
+    queue_->Drain([&](ScopeSample sample) {
+        if (gapDue && !buffer_.Empty()) {
+            // Samples the full queue dropped: a break in the traces where they were.
+            ScopeSample gap;
+            gap.timeUs = buffer_.Newest().timeUs + int64_t(periodMs_) * 1000;
+            gapDue = false;
+            if (gap.timeUs < threadOffsetUs_ + sample.timeUs) {
+                Take(gap);
+            }
+        }
+        sample.timeUs += threadOffsetUs_;
+        Take(sample);
+    });
+}
 
 bool ScopeWindow::OnInitDialog() {
     SetCheck(IDC_ROLL, capture_ ? 0 : 1);
@@ -145,7 +205,7 @@ bool ScopeWindow::OnInitDialog() {
     SetUpTraces();
     UpdateCaption();
     UpdateControls();
-    SetFineTimer(kSampleTimer, periodMs_);
+    StartSampling();
     SetTimer(kDisplayTimer, kDisplayMs);
     UpdateView();
     UpdateReadout();
@@ -154,6 +214,7 @@ bool ScopeWindow::OnInitDialog() {
 }
 
 void ScopeWindow::OnDestroy() {
+    StopSampling();  // nothing is sampled while the window is closed
     plot_.onViewChanged = nullptr;
     plot_.onCursorsChanged = nullptr;
 }
@@ -222,7 +283,7 @@ void ScopeWindow::OnEditChange(int id) {
         if (periodMs_ != v) {
             periodMs_ = static_cast<uint32_t>(v);
             if (IsWindowOpen()) {
-                SetFineTimer(kSampleTimer, periodMs_);
+                StartSampling();
             }
         }
     } else if (id == IDC_SPAN) {
@@ -240,6 +301,7 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
     if (timerId == kSampleTimer) {
         Sample();
     } else if (timerId == kDisplayTimer) {
+        Drain();
         UpdateView();
         if (!plot_.ShowsXy() && (plot_.Cursor(0) || plot_.Cursor(1)) && !frozen_ && !paused_) {
             UpdateReadout();  // the values under the cursors move on with the samples
@@ -268,6 +330,10 @@ void ScopeWindow::FollowTarget() {
         return;
     }
     // Other axes: their traces start afresh.
+    const bool threadRuns = thread_ != nullptr && thread_->Running();
+    if (threadRuns) {
+        StopSampling();  // the sampler is set only while no read runs
+    }
     shown_ = target_;
     sampler_.SetTargets(SampledAxes(shown_));
     sampler_.ResetFailures();
@@ -281,6 +347,9 @@ void ScopeWindow::FollowTarget() {
     ClearCursors();
     SetUpTraces();
     if (IsWindowOpen()) {
+        if (thread_ != nullptr) {
+            StartSampling();
+        }
         UpdateView();
     }
 }
@@ -299,7 +368,14 @@ void ScopeWindow::Sample() {
         startUs_ = now;
         wallStartUs_ = WallMicros();
     }
-    buffer_.Push(sampler_.Read(now - *startUs_));
+    Take(sampler_.Read(now - *startUs_));
+}
+
+void ScopeWindow::Take(const ScopeSample& sample) {
+    if (paused_ || frozen_) {
+        return;  // taken as the thread went on
+    }
+    buffer_.Push(sample);
     if (capture_ && trigger_.Observe(buffer_)) {
         if (trigger_.Captured()) {
             frozen_ = true;
@@ -439,9 +515,13 @@ void ScopeWindow::UpdateControls() {
 void ScopeWindow::SetCapture(bool capture) {
     capture_ = capture;
     frozen_ = false;
-    FollowTarget();
-    ClearCursors();
+    const bool wasPaused = paused_;
     paused_ = false;
+    FollowTarget();
+    if (wasPaused && thread_ != nullptr && IsWindowOpen()) {
+        StartSampling();
+    }
+    ClearCursors();
     measured_ = {};
     settled_ = {};
     userView_ = false;
@@ -461,7 +541,13 @@ void ScopeWindow::TogglePause() {
         SetCapture(true);  // Run after a capture: wait for the next move
         return;
     }
+    if (thread_ != nullptr && IsWindowOpen() && !paused_) {
+        StopSampling();  // no reads while paused; what was read before is kept
+    }
     paused_ = !paused_;
+    if (thread_ != nullptr && IsWindowOpen() && !paused_) {
+        StartSampling();
+    }
     if (!paused_) {
         FollowTarget();
     }
@@ -537,6 +623,12 @@ void ScopeWindow::ShowStatus() {
                     std::string(sampler_.LastFailedRead()) + " " +
                     std::to_string(sampler_.LastFailure()) +
                     (name.empty() ? std::string() : " " + std::string(name));
+        }
+        if (thread_ != nullptr) {
+            const uint64_t missed = thread_->Missed() + queue_->Dropped();
+            if (missed != 0) {
+                text += "; " + std::to_string(missed) + " missed slots (gaps)";
+            }
         }
     }
     if (!note_.empty()) {
@@ -618,7 +710,7 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
                     std::to_string(shown_.axes[i]) + ")";
         }
     }
-    std::string mode = "roll";
+    std::string mode = capture_ ? "capture armed, not yet triggered" : "roll";
     if (frozen_) {
         mode = "capture of the next move: from " + std::to_string(kPreTriggerUs / 1000) +
                " ms before DRV rose to " + std::to_string(kTailUs / 1000) +

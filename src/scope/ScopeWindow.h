@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "platform/ToolWindow.h"
 #include "scope/CaptureTrigger.h"
 #include "scope/MoveMeasurements.h"
+#include "scope/SampleQueue.h"
+#include "scope/SamplingThread.h"
 #include "scope/ScopeBuffer.h"
 #include "scope/ScopeCsv.h"
 #include "scope/ScopeReadout.h"
@@ -87,6 +90,12 @@ public:
 
     // Named in what an export says it came from.
     void SetProgramVersion(std::string version) { version_ = std::move(version); }
+    // Samples on a thread of its own on real-time deadlines, so nothing the window does delays
+    // a sample, the window taking them in on its display tick; else (a clock that is not the
+    // real one) from its own timer. Set before the window opens. The driver is then called
+    // from two threads at once.
+    void SampleOnThread();
+    bool SamplesOnThread() const { return thread_ != nullptr; }
 
     // What the active window works on, whenever that changes, open or closed. Other axes start
     // their traces afresh; a window that works on no axis leaves the axes as they are (the
@@ -111,6 +120,12 @@ protected:
 
 private:
     void Sample();
+    // A sample taken into the ring, and looked at by the capture.
+    void Take(const ScopeSample& sample);
+    void StartSampling();
+    void StopSampling();
+    // Takes in what the sampling thread queued.
+    void Drain();
     // Starts the traces afresh on the target's axes when they are not the ones shown.
     void FollowTarget();
     void ClearCursors();
@@ -130,6 +145,10 @@ private:
     Clock clock_;
     ScopeBuffer buffer_;
     ScopeSampler sampler_;
+    std::unique_ptr<SampleQueue> queue_;
+    std::unique_ptr<SamplingThread> thread_;
+    int64_t threadOffsetUs_ = 0;  // the thread's time 0 in sample time
+    uint64_t droppedSeen_ = 0;
     CaptureTrigger trigger_;
     ScopeTraces traces_;
     pf::Plot plot_;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScopeFiles.h"
@@ -527,6 +529,55 @@ TEST_F(ScopeWindowTest, TheSettleBandSetsHowEachAxisIsSaidToSettleAndTheXyViewIt
         EXPECT_THAT(readout, HasSubstr("X / Y contour error (arc, encoders):\n  peak "));
         EXPECT_THAT(readout, Not(HasSubstr("Cursors")));
     });
+}
+
+TEST_F(ScopeWindowTest, OnItsThreadItSamplesInRealTimeAndTheDisplayTickTakesTheSamplesIn) {
+    ScopeWindow scope(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
+    scope.SampleOnThread();
+    scope.SetTarget(Axes({1, 0, 0}));
+    ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, 1, 1234));
+    Host host;
+    pf::RunInNextModal([&](pf::Dialog& h) {
+        ASSERT_TRUE(scope.Open());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(scope.Buffer().Size(), 0u) << "taken in only on the display tick";
+        clock.Advance(ScopeWindow::kDisplayMs);
+        const size_t taken = scope.Buffer().Size();
+        EXPECT_GE(taken, 10u) << "every 10 ms of real time";
+        EXPECT_LE(taken, 40u);
+        for (size_t i = 1; i < taken; ++i) {
+            EXPECT_GT(scope.Buffer().At(i).timeUs, scope.Buffer().At(i - 1).timeUs);
+        }
+        EXPECT_EQ(scope.Buffer().Newest().axes[0].command, 1234);
+
+        // Other axes: the thread reads them from now on.
+        scope.SetTarget(Axes({2, 0, 0}));
+        ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, 2, -77));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.Advance(ScopeWindow::kDisplayMs);
+        ASSERT_FALSE(scope.Buffer().Empty());
+        EXPECT_EQ(scope.Buffer().Newest().axes[0].command, -77);
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
+        const size_t paused = scope.Buffer().Size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.Advance(ScopeWindow::kDisplayMs);
+        EXPECT_EQ(scope.Buffer().Size(), paused) << "Pause stops the sampling";
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.Advance(ScopeWindow::kDisplayMs);
+        EXPECT_GT(scope.Buffer().Size(), paused) << "and Run starts it again";
+
+        pf::Robot::PressEscape(scope);
+        const size_t closed = scope.Buffer().Size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(scope.Open());
+        clock.Advance(ScopeWindow::kDisplayMs);
+        EXPECT_LE(scope.Buffer().Size(), closed + 3) << "nothing sampled while closed";
+        EXPECT_THAT(scope.StatusText(), HasSubstr("no failed reads"));
+        h.EndDialog(pf::IDOK);
+    });
+    host.DoModal();
 }
 
 }  // namespace

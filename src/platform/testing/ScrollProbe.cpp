@@ -30,7 +30,7 @@ QScrollBar* BarOf(const Dialog& dlg, int id) {
 
 int ScrollProbe::Range(const Dialog& dlg, int id) {
     const QScrollBar* bar = BarOf(dlg, id);
-    return bar != nullptr && !bar->isHidden() ? bar->maximum() : 0;
+    return bar != nullptr ? bar->maximum() : 0;
 }
 
 int ScrollProbe::Position(const Dialog& dlg, int id) {
