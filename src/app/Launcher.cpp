@@ -422,7 +422,11 @@ int Launcher::Main(int argc, char** argv) {
     ToolkitOptions toolkit(argc > 0 ? argv[0] : kProgram, options->toolkitArgs, screenshots);
     // Timing start-up needs no display: the window is shown off-screen when there is none.
     const bool offscreen = screenshots || (options->exitWhenShown && !pf::Platform::HasDisplay());
-    pf::Platform platform(toolkit.Argc(), toolkit.Argv(), offscreen);
+    // Pictures are taken on a desktop of a common size, so the tool windows open beside the
+    // mode windows at their own size.
+    constexpr int kShotScreenWidth = 1920, kShotScreenHeight = 1080;
+    pf::Platform platform(toolkit.Argc(), toolkit.Argv(), offscreen,
+                          screenshots ? kShotScreenWidth : 0, screenshots ? kShotScreenHeight : 0);
     if (!platform.IsUsable()) {
         std::cerr << kProgram << ": " << platform.Problem();
         if (platform.ChoseNoPlatform())

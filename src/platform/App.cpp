@@ -1,9 +1,11 @@
 #include "platform/App.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,7 +196,8 @@ struct Platform::Impl {
     std::string problem;
 };
 
-Platform::Platform(int& argc, char** argv, bool offscreen) : impl_(std::make_unique<Impl>()) {
+Platform::Platform(int& argc, char** argv, bool offscreen, int screenWidth, int screenHeight)
+    : impl_(std::make_unique<Impl>()) {
     // A platform that cannot start would abort the process; the off-screen one still lets the
     // program render (screenshots) and report that nothing can be shown.
     const std::string chosen = ChosenPlatform();
@@ -208,8 +211,20 @@ Platform::Platform(int& argc, char** argv, bool offscreen) : impl_(std::make_uni
                                  : "the Qt platform \"" + chosen + "\" cannot start: " + problem;
         }
     }
+    // The off-screen platform takes its screen from a file, read as the toolkit starts.
+    QTemporaryFile screens;
     if (offscreen || !impl_->problem.empty()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QByteArray platform = "offscreen";
+        if (offscreen && screenWidth > 0 && screenHeight > 0 && screens.open()) {
+            screens.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0,)"
+                                         R"( "width": %1, "height": %2}]})")
+                              .arg(screenWidth)
+                              .arg(screenHeight)
+                              .toUtf8());
+            screens.flush();
+            platform += ":configfile=" + QFile::encodeName(screens.fileName());
+        }
+        qputenv("QT_QPA_PLATFORM", platform);
     }
     impl_->usable = impl_->problem.empty();
     g_previousHandler = qInstallMessageHandler(FilterMessages);

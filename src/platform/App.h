@@ -37,7 +37,10 @@ private:
 // toolkit itself would abort.
 class Platform {
 public:
-    Platform(int& argc, char** argv, bool offscreen);
+    // `screenWidth` × `screenHeight` pixels (0: the toolkit's own) sizes the off-screen
+    // platform's one screen, so pictures of windows that place themselves beside others are
+    // taken on a desktop of that size.
+    Platform(int& argc, char** argv, bool offscreen, int screenWidth = 0, int screenHeight = 0);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
