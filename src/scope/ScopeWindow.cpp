@@ -6,8 +6,12 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/ConfigFile.h"
 #include "core/ErrorText.h"
+#include "core/MainDialog.h"
+#include "core/Sha256.h"
 #include "core/StopAll.h"
+#include "platform/App.h"
 #include "platform/FunctionKeys.h"
 #include "platform/Prompts.h"
 #include "platform/WholeFileWriter.h"
@@ -727,6 +731,15 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
     };
     if (!shown_.window.empty()) {
         about.push_back({"window", shown_.window});
+    }
+    // The settings the modules ran with, as Save Config would write them now.
+    pf::App* app = pf::App::Instance();
+    if (const auto* main =
+            app != nullptr ? dynamic_cast<MainDialog*>(app->GetMainWnd()) : nullptr) {
+        const ConfigFile::Image image = ConfigFile::Encode(main->Table(), main->Table().Slots());
+        about.push_back({"configuration sha256",
+                         Sha256::Hex(std::string_view(reinterpret_cast<const char*>(image.data()),
+                                                      image.size()))});
     }
     return about;
 }

@@ -2,18 +2,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "AppRun.h"
 #include "app/ActiveTarget.h"
 #include "app/AppModeWindows.h"
 #include "app/AppScope.h"
 #include "config/ConfigDialog.h"
+#include "core/ConfigFile.h"
 #include "core/MainDialog.h"
 #include "core/PavoApp.h"
+#include "core/Sha256.h"
 #include "platform/FunctionKeys.h"
 #include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
+#include "scope/ScopeCsv.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/RecordingDriver.h"
@@ -27,6 +32,43 @@ using ::testing::HasSubstr;
 constexpr int kConfigTree = 1016;
 
 using ScopeAppTest = AppTest;
+
+TEST_F(ScopeAppTest, AnExportNamesTheConfigurationTheModulesRanWithByItsSha256) {
+    ActiveTarget target;
+    AppScope scope(driver, target, false);
+    ScopeWindow& window = scope.Window();
+    std::string text;
+    std::string expected;
+    RunApp([&](MainDialog& main) {
+        const ConfigFile::Image image = ConfigFile::Encode(main.Table(), main.Table().Slots());
+        expected = Sha256::Hex(
+            std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+        NextWindow(
+            [&](pf::Dialog& d) {
+                pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
+                ASSERT_TRUE(window.IsWindowOpen());
+                pf::Robot::ClearEdit(window, ScopeWindow::IDC_FOLDER);
+                pf::Robot::Type(window, ScopeWindow::IDC_FOLDER, disk.Root().string());
+                clock.Advance(300);
+                ASSERT_TRUE(window.ExportCsv());
+                std::ifstream in(window.LastExport(), std::ios::binary);
+                text.assign(std::istreambuf_iterator<char>(in), {});
+            },
+            2);  // "Return"
+        main.SendClick(1001);
+    });
+    std::string error;
+    const auto table = ScopeCsv::Parse(text, error);
+    ASSERT_TRUE(table) << error;
+    std::string sha;
+    for (const auto& [key, value] : table->about) {
+        if (key == "configuration sha256") {
+            sha = value;
+        }
+    }
+    EXPECT_EQ(expected.size(), 64u);
+    EXPECT_EQ(sha, expected);
+}
 
 TEST_F(ScopeAppTest, F9OpensItInAModeWindowAndItFollowsTheChainKeepingItsSamples) {
     ActiveTarget target;
