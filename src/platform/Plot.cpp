@@ -276,8 +276,9 @@ void Plot::Refresh() {
     }
 }
 
-bool Plot::RenderPng(std::string& bytes) const {
-    return widget_ != nullptr && widget_->RenderPng(bytes);
+bool Plot::RenderPng(std::string& bytes, const std::string& caption,
+                     const std::string& notes) const {
+    return widget_ != nullptr && widget_->RenderPng(bytes, caption, notes);
 }
 
 void Plot::UserView(double t0, double t1) {

@@ -154,8 +154,11 @@ public:
 
     // Repaints from the data as it is now, when the window system next asks.
     void Refresh();
-    // The current picture as PNG file bytes; false when there is none.
-    bool RenderPng(std::string& bytes) const;
+    // The current picture as PNG file bytes; false when there is none. With a `caption` it is
+    // written above the plot, a legend of the traces (each in its colour) below it, and `notes`
+    // (the measurements beside a scope) in a column to its right, so the file says what it shows.
+    bool RenderPng(std::string& bytes, const std::string& caption = {},
+                   const std::string& notes = {}) const;
 
     // What the drawing uses; read by the widget.
     const std::vector<PlotRow>& Rows() const { return rows_; }

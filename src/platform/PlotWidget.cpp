@@ -64,15 +64,75 @@ double PlotWidget::TimeAt(double x) const {
            (x - area.left()) * (owner_->ViewEnd() - owner_->ViewStart()) / area.width();
 }
 
-bool PlotWidget::RenderPng(std::string& bytes) {
-    const QPixmap pixmap = grab();
-    if (pixmap.isNull()) {
+bool PlotWidget::RenderPng(std::string& bytes, const std::string& caption,
+                           const std::string& notes) {
+    const QPixmap plot = grab();
+    if (plot.isNull()) {
         return false;
+    }
+    QImage picture = plot.toImage();
+    if (!caption.empty() || !notes.empty()) {
+        const QFontMetrics fm(font());
+        constexpr int kMargin = 8, kSwatch = 18, kNotesWidth = 320;
+        const QString notesText = ToQ(notes);
+        const QRect notesBox = notes.empty()
+                                   ? QRect()
+                                   : fm.boundingRect(QRect(0, 0, kNotesWidth, 1 << 20),
+                                                     Qt::AlignLeft | Qt::TextWordWrap, notesText);
+        // The legend: each trace's name beside a swatch of its colour, in rows that fit.
+        std::vector<std::pair<QPoint, size_t>> legend;
+        int x = kMargin, y = 0;
+        const int lineHeight = fm.height() + 4;
+        for (size_t i = 0; owner_ != nullptr && i < owner_->Traces().size(); ++i) {
+            const int w = kSwatch + 4 + fm.horizontalAdvance(ToQ(owner_->Traces()[i].name)) + 14;
+            if (x + w > plot.width() && x > kMargin) {
+                x = kMargin;
+                y += lineHeight;
+            }
+            legend.emplace_back(QPoint(x, y), i);
+            x += w;
+        }
+        const int legendHeight = legend.empty() ? 0 : y + lineHeight + kMargin;
+        const int top = caption.empty() ? 0 : fm.height() + 2 * kMargin;
+        const int width = plot.width() + (notes.empty() ? 0 : kNotesWidth + 2 * kMargin);
+        const int height =
+            top + std::max(plot.height() + legendHeight, notesBox.height() + kMargin);
+        QImage composed(width, height, QImage::Format_RGB32);
+        composed.fill(Qt::white);
+        QPainter p(&composed);
+        p.setFont(font());
+        p.setPen(Qt::black);
+        if (!caption.empty()) {
+            QFont bold = font();
+            bold.setBold(true);
+            p.setFont(bold);
+            p.drawText(QRect(kMargin, kMargin, width - 2 * kMargin, fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, ToQ(caption));
+            p.setFont(font());
+        }
+        p.drawPixmap(0, top, plot);
+        for (const auto& [at, i] : legend) {
+            const PlotTrace& t = owner_->Traces()[i];
+            const int ly = top + plot.height() + at.y() + lineHeight / 2;
+            QPen pen(ToQ(t.color), 2);
+            pen.setStyle(t.dashed ? Qt::DashLine : Qt::SolidLine);
+            p.setPen(pen);
+            p.drawLine(at.x(), ly, at.x() + kSwatch, ly);
+            p.setPen(Qt::black);
+            p.drawText(QRect(at.x() + kSwatch + 4, ly - lineHeight / 2, plot.width(), lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, ToQ(t.name));
+        }
+        if (!notes.empty()) {
+            p.drawText(QRect(plot.width() + kMargin, top, kNotesWidth, notesBox.height()),
+                       Qt::AlignLeft | Qt::TextWordWrap, notesText);
+        }
+        p.end();
+        picture = composed;
     }
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!pixmap.save(&buffer, "PNG")) {
+    if (!picture.save(&buffer, "PNG")) {
         return false;
     }
     bytes.assign(data.constData(), static_cast<size_t>(data.size()));

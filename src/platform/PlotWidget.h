@@ -18,7 +18,7 @@ public:
     ~PlotWidget() override;
 
     void Detach() { owner_ = nullptr; }
-    bool RenderPng(std::string& bytes);
+    bool RenderPng(std::string& bytes, const std::string& caption, const std::string& notes);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -746,7 +746,8 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
 
 bool ScopeWindow::ExportPng() {
     std::string bytes;
-    if (!plot_.RenderPng(bytes)) {
+    // The picture says what it is: the caption, the traces' legend and the measurements.
+    if (!plot_.RenderPng(bytes, GetWindowText(), GetItemText(IDC_READOUT))) {
         note_ = "Export failed: the picture could not be rendered";
         ShowStatus();
         return false;

@@ -231,7 +231,19 @@ TEST_F(ScopeWindowTest, ExportsTheCaptureAsCsvAndThePictureAsPngAndSaysSoWhenItC
         pf::Robot::Click(scope, ScopeWindow::IDC_EXPORT_PNG);
         const fs::path png = scope.LastExport();
         EXPECT_EQ(png.extension(), ".png");
-        EXPECT_EQ(ReadBytes(png).substr(1, 3), "PNG");
+        const std::string picture = ReadBytes(png);
+        EXPECT_EQ(picture.substr(1, 3), "PNG");
+        // Wider and taller than the plot: the measurements beside it, the caption and the
+        // legend above and below it.
+        ASSERT_GE(picture.size(), 24u);
+        const auto be32 = [&](size_t at) {
+            return (uint32_t(uint8_t(picture[at])) << 24) |
+                   (uint32_t(uint8_t(picture[at + 1])) << 16) |
+                   (uint32_t(uint8_t(picture[at + 2])) << 8) | uint32_t(uint8_t(picture[at + 3]));
+        };
+        const pf::Rect plot = scope.GetPlot().Place();
+        EXPECT_GT(be32(16), uint32_t(plot.Width()) + 300);
+        EXPECT_GT(be32(20), uint32_t(plot.Height()));
 
         pf::FileFaults::FailCreate();
         EXPECT_FALSE(scope.ExportCsv());
