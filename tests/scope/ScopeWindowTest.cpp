@@ -550,13 +550,19 @@ TEST_F(ScopeWindowTest, OnItsThreadItSamplesInRealTimeAndTheDisplayTickTakesTheS
     ASSERT_EQ(0, sim.Driver().kv4mx_set_cmdcounter(kSlot, 1, 1234));
     Host host;
     pf::RunInNextModal([&](pf::Dialog& h) {
+        const auto opened = std::chrono::steady_clock::now();
         ASSERT_TRUE(scope.Open());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(scope.Buffer().Size(), 0u) << "taken in only on the display tick";
         clock.Advance(ScopeWindow::kDisplayMs);
         const size_t taken = scope.Buffer().Size();
+        // One a slot (a read or a gap) for the real time that passed, however long that was.
+        const auto slots = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - opened)
+                               .count() /
+                           10;
         EXPECT_GE(taken, 10u) << "every 10 ms of real time";
-        EXPECT_LE(taken, 40u);
+        EXPECT_LE(taken, size_t(slots) + 1);
         for (size_t i = 1; i < taken; ++i) {
             EXPECT_GT(scope.Buffer().At(i).timeUs, scope.Buffer().At(i - 1).timeUs);
         }
