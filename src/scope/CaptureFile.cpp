@@ -45,6 +45,25 @@ uint16_t InputBit(ScopeChannel channel) {
     }
 }
 
+// "X INP" of an axis already named by the channels before it.
+std::optional<std::pair<int, int>> ExtraOf(std::string_view header,
+                                           const std::array<std::string, kScopeAxes>& labels) {
+    for (int i = 0; i < kScopeAxes; ++i) {
+        const std::string& label = labels[size_t(i)];
+        if (label.empty() || header.size() <= label.size() + 1 ||
+            header.substr(0, label.size() + 1) != label + " ") {
+            continue;
+        }
+        const std::string_view rest = header.substr(label.size() + 1);
+        for (int w = 0; w < 4; ++w) {
+            if (rest == ScopeCsv::kExtraColumns[w]) {
+                return std::pair{i, w};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 int32_t Whole(double v) {
     return static_cast<int32_t>(std::clamp(std::llround(v), -2147483648LL, 2147483647LL));
 }
@@ -60,7 +79,17 @@ std::optional<CaptureFile> CaptureFile::Read(std::string_view text, std::string&
     file.about = table->about;
     // Each column's axis, in the order the labels first appear.
     std::vector<std::pair<int, ScopeChannel>> columns;
+    std::vector<std::pair<int, int>> extras;  // axis, which of ScopeCsv::kExtraColumns
     for (size_t k = 1; k < table->header.size(); ++k) {
+        if (const auto extra = ExtraOf(table->header[k], file.labels)) {
+            extras.push_back(*extra);
+            continue;
+        }
+        if (!extras.empty()) {
+            error = "column " + std::to_string(k + 1) + " (\"" + table->header[k] +
+                    "\") stands after the columns of INP, EMG, done and finish status";
+            return std::nullopt;
+        }
         const auto column = ColumnOf(table->header[k]);
         if (!column) {
             error = "column " + std::to_string(k + 1) + " (\"" + table->header[k] +
@@ -92,7 +121,28 @@ std::optional<CaptureFile> CaptureFile::Read(std::string_view text, std::string&
         }
         ScopeSample s;
         s.timeUs = std::llround(*row[0] * 1e6);
-        for (size_t k = 1; k < row.size(); ++k) {
+        for (size_t k = 1 + columns.size(); k < row.size(); ++k) {
+            if (!row[k]) {
+                continue;
+            }
+            const auto [axis, which] = extras[k - 1 - columns.size()];
+            AxisReading& r = s.axes[size_t(axis)];
+            const auto v = static_cast<uint16_t>(std::clamp(*row[k], 0.0, 65535.0));
+            if (which < 2) {
+                r.valid |= scope_read::Inputs;
+                if (v != 0) {
+                    r.inputs |= which == 0 ? KV4MX_DI_INP : KV4MX_DI_EMERGENCY;
+                }
+            } else {
+                r.valid |= scope_read::Done;
+                if (which == 2) {
+                    r.done = v != 0 ? 1 : 0;
+                } else {
+                    r.finishStatus = v;
+                }
+            }
+        }
+        for (size_t k = 1; k < 1 + columns.size() && k < row.size(); ++k) {
             const auto [axis, channel] = columns[k - 1];
             AxisReading& r = s.axes[size_t(axis)];
             if (!row[k]) {

@@ -13,8 +13,8 @@ namespace pavo {
 // A capture read back from the scope's own CSV: what it was of (the "about" lines) and its
 // samples, rebuilt channel by channel, so it can be shown again (as a reference under a live
 // capture, after tuning) and measured as when it was taken. Only what the file holds comes
-// back: a channel left empty is a failed read again, and the signals the file does not name
-// (INP, EMG) read inactive.
+// back: a channel left empty is a failed read again; INP, EMG, the done flag and the finish
+// status come from their own columns (a file without them reads them as not read).
 struct CaptureFile {
     ScopeCsv::About about;
     std::array<std::string, kScopeAxes> labels;  // "X"; empty for an axis the file has not

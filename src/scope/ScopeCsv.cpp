@@ -72,6 +72,15 @@ std::string ScopeCsv::Write(const ScopeBuffer& buffer, uint64_t firstSeq, uint64
             }
         }
     }
+    // After every axis's traces, what a capture is measured by besides them, so it is
+    // measured again as it was when the file is opened.
+    for (int i = 0; i < kScopeAxes; ++i) {
+        if (!labels[static_cast<size_t>(i)].empty()) {
+            for (const char* extra : kExtraColumns) {
+                out += ',' + labels[static_cast<size_t>(i)] + ' ' + extra;
+            }
+        }
+    }
     out += '\n';
     if (firstSeq >= endSeq) {
         return out;
@@ -93,6 +102,25 @@ std::string ScopeCsv::Write(const ScopeBuffer& buffer, uint64_t firstSeq, uint64
                     AppendNumber(out, *v);
                 }
             }
+        }
+        for (int i = 0; i < kScopeAxes; ++i) {
+            if (labels[static_cast<size_t>(i)].empty()) {
+                continue;
+            }
+            const AxisReading& r = s.axes[static_cast<size_t>(i)];
+            const bool inputs = r.Has(scope_read::Inputs), done = r.Has(scope_read::Done);
+            out += ',';
+            if (inputs)
+                out += (r.inputs & KV4MX_DI_INP) != 0 ? '1' : '0';
+            out += ',';
+            if (inputs)
+                out += (r.inputs & KV4MX_DI_EMERGENCY) != 0 ? '1' : '0';
+            out += ',';
+            if (done)
+                AppendNumber(out, r.done);
+            out += ',';
+            if (done)
+                AppendNumber(out, r.finishStatus);
         }
         out += '\n';
     }

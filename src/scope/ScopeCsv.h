@@ -16,9 +16,13 @@ namespace pavo {
 // each ("# module slot: 1"), then a header row naming each column with its unit ("time (s)",
 // "X command (pulses)", "X DRV"), then one row per sample; time in seconds from the first row,
 // every channel a whole number written as one (never "1e+06"), a channel without a value (a
-// failed read) left empty.
+// failed read) left empty; after them, per axis, INP, EMG, the done flag and the finish status.
 class ScopeCsv {
 public:
+    // Written per axis after all the axes' channels: "X INP", "X EMG", "X done",
+    // "X finish status".
+    static constexpr const char* kExtraColumns[] = {"INP", "EMG", "done", "finish status"};
+
     // "# key: value" lines before the header.
     using About = std::vector<std::pair<std::string, std::string>>;
 

@@ -44,6 +44,17 @@ std::string Settled(const Settling& s, int32_t band) {
     return text;
 }
 
+std::string CursorTimes(std::optional<double> a, std::optional<double> b) {
+    std::string text = "\nCursors";
+    if (a)
+        text += "  A " + Fixed(*a, 3) + " s";
+    if (b)
+        text += "  B " + Fixed(*b, 3) + " s";
+    if (a && b)
+        text += "  B-A " + Fixed(*b - *a, 3) + " s";
+    return text + "\n";
+}
+
 }  // namespace
 
 std::string ScopeReadout::Mode(bool capture, uint32_t spanS, CaptureTrigger::State state,
@@ -115,14 +126,7 @@ std::string ScopeReadout::Cursors(std::optional<double> a, std::optional<double>
     if (!a && !b) {
         return "";
     }
-    std::string text = "\nCursors";
-    if (a)
-        text += "  A " + Fixed(*a, 3) + " s";
-    if (b)
-        text += "  B " + Fixed(*b, 3) + " s";
-    if (a && b)
-        text += "  B-A " + Fixed(*b - *a, 3) + " s";
-    text += "\n";
+    std::string text = CursorTimes(a, b);
     const auto ia = a ? traces.IndexAt(*a) : std::nullopt;
     const auto ib = b ? traces.IndexAt(*b) : std::nullopt;
     const auto& list = traces.Traces();
@@ -141,6 +145,62 @@ std::string ScopeReadout::Cursors(std::optional<double> a, std::optional<double>
             text += " | " + IntOrDash(vb);
             if (a && !std::isnan(va) && !std::isnan(vb))
                 text += " | " + Int(vb - va);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string ScopeReadout::Compared(std::optional<double> a, std::optional<double> b,
+                                   const ScopeTraces& live, const ScopeView& view,
+                                   const Letters& letters, const Letters& units) {
+    if (!a && !b) {
+        return "";
+    }
+    std::string text = CursorTimes(a, b);
+    const std::optional<double> at[2] = {a, b};
+    const char* names[2] = {"A", "B"};
+    std::optional<size_t> index[2];
+    for (int k = 0; k < 2; ++k) {
+        index[k] = at[k] ? live.IndexAt(*at[k]) : std::nullopt;
+    }
+    const auto& list = live.Traces();
+    for (size_t t = 0; t < list.size(); ++t) {
+        const ScopeChannelInfo& info = ChannelInfo(list[t].channel);
+        if (info.digital) {
+            continue;
+        }
+        const std::string& unit = units[size_t(list[t].axis)];
+        const auto show = [&](double v) {
+            return std::isnan(v) ? std::string("-") : unit.empty() ? Int(v) : Fixed(v, 3);
+        };
+        double v[2] = {NAN, NAN}, r[2] = {NAN, NAN};
+        for (int k = 0; k < 2; ++k) {
+            if (index[k]) {
+                v[k] = view.Value(int(t), *index[k]);
+            }
+            if (at[k] && view.Reference() != nullptr) {
+                r[k] = view.ReferenceAt(int(t), *at[k]);
+            }
+        }
+        if (std::isnan(v[0]) && std::isnan(v[1]) && std::isnan(r[0]) && std::isnan(r[1])) {
+            continue;
+        }
+        text += "  " + letters[size_t(list[t].axis)] + " " + std::string(info.name) +
+                (unit.empty() ? "" : " (" + unit + ")") + ":";
+        const char* separator = " ";
+        for (int k = 0; k < 2; ++k) {
+            if (!at[k]) {
+                continue;
+            }
+            text += separator + std::string(names[k]) + " " + show(v[k]);
+            if (view.Reference() != nullptr) {
+                text += ", ref " + show(r[k]) + ", diff " + show(v[k] - r[k]);
+            }
+            separator = " | ";
+        }
+        if (a && b && !std::isnan(v[0]) && !std::isnan(v[1])) {
+            text += " | B-A " + show(v[1] - v[0]);
         }
         text += "\n";
     }

@@ -9,6 +9,7 @@
 #include "scope/ContourError.h"
 #include "scope/MoveMeasurements.h"
 #include "scope/ScopeTraces.h"
+#include "scope/ScopeView.h"
 #include "scope/Settling.h"
 
 namespace pavo {
@@ -40,6 +41,12 @@ public:
     // under B and the difference; nothing while neither cursor is placed.
     static std::string Cursors(std::optional<double> a, std::optional<double> b,
                                const ScopeTraces& traces, const Letters& letters);
+    // As Cursors, from what the plot draws: values in each axis's unit (`units`, empty for
+    // pulses) and, when the view has a reference, its value under each cursor and the live
+    // value's difference from it.
+    static std::string Compared(std::optional<double> a, std::optional<double> b,
+                                const ScopeTraces& live, const ScopeView& view,
+                                const Letters& letters, const Letters& units);
 };
 
 }  // namespace pavo

@@ -1,6 +1,7 @@
 #include "scope/ScopeTrigger.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pavo {
 
@@ -43,7 +44,95 @@ bool MetBy(const ScopeTrigger::Condition& c, std::optional<double> before,
     return false;
 }
 
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+const char* InputName(uint16_t bit) {
+    switch (bit) {
+        case KV4MX_DI_DRIVE:
+            return "DRV";
+        case KV4MX_DI_LIMIT_PLUS:
+            return "LMT+";
+        case KV4MX_DI_LIMIT_MINUS:
+            return "LMT-";
+        case KV4MX_DI_EMERGENCY:
+            return "EMG";
+        case KV4MX_DI_ALARM:
+            return "ALM";
+        case KV4MX_DI_HOME:
+            return "ORG";
+        case KV4MX_DI_NEAR_HOME:
+            return "NORG";
+        case KV4MX_DI_INP:
+            return "INP";
+        default:
+            return "input";
+    }
+}
+
+const char* WhenName(When when, bool input) {
+    switch (when) {
+        case When::Rises:
+            return input ? "rises" : "rises through";
+        case When::Falls:
+            return input ? "falls" : "falls through";
+        case When::Changes:
+            return input ? "changes" : "crosses";
+        case When::Above:
+            return input ? "is active" : "is above";
+        case When::Below:
+            return input ? "is inactive" : "is below";
+    }
+    return "";
+}
+
+const char* ModeName(ScopeTrigger::Mode mode) {
+    switch (mode) {
+        case ScopeTrigger::Mode::Single:
+            return "Single";
+        case ScopeTrigger::Mode::Normal:
+            return "Normal";
+        case ScopeTrigger::Mode::Auto:
+            return "Auto";
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string ScopeTrigger::Describe(const Condition& c,
+                                   const std::array<std::string, kScopeAxes>& letters) {
+    const std::string& letter = letters[static_cast<size_t>(std::clamp(c.axis, 0, kScopeAxes - 1))];
+    std::string text = letter.empty() ? "axis " + std::to_string(c.axis + 1) : letter;
+    if (c.input != 0) {
+        return text + " " + InputName(c.input) + " " + WhenName(c.when, true);
+    }
+    const ScopeChannelInfo& info = ChannelInfo(c.channel);
+    text += " " + std::string(info.name) + " " + WhenName(c.when, false) + " " + Number(c.level);
+    if (!info.unit.empty()) {
+        text += " " + std::string(info.unit);
+    }
+    return text;
+}
+
+std::string ScopeTrigger::Describe(const Settings& s,
+                                   const std::array<std::string, kScopeAxes>& letters) {
+    std::string text;
+    for (const Condition& c : s.conditions) {
+        if (!text.empty()) {
+            text += s.all ? " and " : " or ";
+        }
+        text += Describe(c, letters);
+    }
+    if (text.empty()) {
+        text = "no condition";
+    }
+    return text + "; " + ModeName(s.mode) + ", window " + Number(s.windowS) + " s, " +
+           Number(s.prePercent) + " % before the trigger";
+}
 
 void ScopeTrigger::Arm(const ScopeBuffer& buffer, const Settings& settings) {
     settings_ = settings;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "scope/ScopeBuffer.h"
@@ -56,6 +58,13 @@ public:
 
     static constexpr size_t kKept = 10;
 
+    // "X ALM rises", "Y speed rises through 40000": `letters` name the scope's axes.
+    static std::string Describe(const Condition& condition,
+                                const std::array<std::string, kScopeAxes>& letters);
+    // The conditions, how they combine, the mode and the window, on one line.
+    static std::string Describe(const Settings& settings,
+                                const std::array<std::string, kScopeAxes>& letters);
+
     // A condition is met only from a sample pushed after this call.
     void Arm(const ScopeBuffer& buffer, const Settings& settings);
     void Stop() { state_ = State::Idle; }
@@ -65,6 +74,9 @@ public:
     bool Observe(const ScopeBuffer& buffer);
 
     bool Armed() const { return state_ == State::Armed || state_ == State::Recording; }
+    // Between the trigger and the end of its window.
+    bool Recording() const { return state_ == State::Recording; }
+    const Settings& GetSettings() const { return settings_; }
     // The captures, oldest first (one in Single mode).
     const std::deque<Capture>& Captures() const { return captures_; }
 

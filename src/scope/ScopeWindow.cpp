@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/ConfigFile.h"
 #include "core/ErrorText.h"
@@ -16,7 +19,9 @@
 #include "platform/Prompts.h"
 #include "platform/WholeFileWriter.h"
 #include "scope/ScopeCsv.h"
+#include "scope/CaptureFile.h"
 #include "scope/ScopeReadout.h"
+#include "scope/ScopeTriggerWindow.h"
 #include "scope/XyPath.h"
 
 namespace pavo {
@@ -100,6 +105,23 @@ std::string LocalDateTime(int64_t wallUs) {
     return text;
 }
 
+// The about lines a capture file is reopened by.
+constexpr const char* kTriggerAtKey = "trigger at (s)";
+constexpr const char* kBandKey = "settle band (pulses)";
+constexpr const char* kValuesInPulses =
+    "positions and following error in pulses, speed in PPS, acceleration in PPS/s, whatever "
+    "unit the scope showed";
+
+std::string Seconds6(int64_t us) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", double(us) / 1e6);
+    return text;
+}
+
+std::string ClockTime(int64_t wallUs) {
+    return LocalDateTime(wallUs).substr(11);
+}
+
 }  // namespace
 
 ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
@@ -108,13 +130,15 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
       clock_(std::move(clock)),
       buffer_(capacity),
       sampler_(driver),
-      traces_(buffer_) {
+      traces_(buffer_),
+      triggerWindow_(std::make_unique<ScopeTriggerWindow>(*this)) {
+    view_.SetLive(&traces_);
     const char* home = std::getenv("HOME");
     folder_ = home != nullptr && *home != '\0' ? home : ".";
     // The side panel keeps its size against the right edge; the measurements take the height.
     SetResizable(kMinWidth, kMinHeight);
     for (int id : {IDC_ROLL, IDC_CAPTURE, IDC_PAUSE, IDC_FIT, IDC_XY, IDC_PERIOD_LABEL, IDC_PERIOD,
-                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND}) {
+                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND, IDC_TRIGGER, IDC_UNITS}) {
         SetAnchor(id, kRight | kTop);
     }
     SetAnchor(IDC_READOUT_GROUP, kRight | kTop | kBottom);
@@ -196,7 +220,7 @@ bool ScopeWindow::OnInitDialog() {
     const pf::Rect place{DluToPixelsX(kPlotLeft), DluToPixelsY(kPlotTop), DluToPixelsX(kPlotRight),
                          DluToPixelsY(kPlotBottom)};
     plot_.Create(*this, place);
-    plot_.SetData(&traces_);
+    plot_.SetData(&view_);
     plot_.onViewChanged = [this] {
         userView_ = true;
         fitAll_ = false;
@@ -207,6 +231,7 @@ bool ScopeWindow::OnInitDialog() {
     status_.SetPanes({0});
     status_.SetPaneName(0, "Sampling");
     SetUpTraces();
+    ApplyUnits();
     UpdateCaption();
     UpdateControls();
     StartSampling();
@@ -219,6 +244,9 @@ bool ScopeWindow::OnInitDialog() {
 
 void ScopeWindow::OnDestroy() {
     StopSampling();  // nothing is sampled while the window is closed
+    if (triggerWindow_->IsWindowOpen()) {
+        triggerWindow_->Close();
+    }
     plot_.onViewChanged = nullptr;
     plot_.onCursorsChanged = nullptr;
 }
@@ -255,6 +283,15 @@ void ScopeWindow::OnClicked(int id) {
             break;
         case IDC_STOP_ALL:
             pf::FunctionKeys::Invoke(StopAll::kKey, *this);
+            break;
+        case IDC_TRIGGER:
+            triggerWindow_->Open();
+            break;
+        case IDC_UNITS:
+            machineUnits_ = GetCheck(IDC_UNITS) == 1;
+            ApplyUnits();
+            UpdateView();
+            UpdateReadout();
             break;
         case pf::IDOK:
             break;  // Enter in an edit: the edit's value is taken as it is typed
@@ -296,6 +333,9 @@ void ScopeWindow::OnEditChange(int id) {
     } else if (band_ != int32_t(v)) {
         band_ = static_cast<int32_t>(v);
         MeasureSettling();
+        if (stillShown_ && stillIndex_) {
+            still_.Remeasure(band_);  // a file keeps the band it was saved with
+        }
         UpdateReadout();
     }
     ShowStatus();
@@ -396,6 +436,9 @@ void ScopeWindow::Take(const ScopeSample& sample) {
         }
         UpdateReadout();
     }
+    if (triggering_) {
+        ObserveAnyTrigger();
+    }
 }
 
 void ScopeWindow::SetUpTraces() {
@@ -426,9 +469,19 @@ void ScopeWindow::SetUpTraces() {
     traces_.SetTraces(std::move(traces));
     plot_.SetRows(std::move(rows));
     plot_.SetTraces(std::move(plotted));
+    PlaceReference();
 }
 
 void ScopeWindow::UpdateView() {
+    if (stillShown_) {
+        // A kept capture stands still: the whole of it, unless the user zoomed.
+        plot_.SetXyPanels({});
+        if (!userView_) {
+            plot_.Fit();
+        }
+        plot_.Refresh();
+        return;
+    }
     // The traces' range holds in the XY view too: exports and cursors read it.
     if (frozen_) {
         traces_.SetRange(trigger_.StartSeq(), trigger_.EndSeq());
@@ -505,19 +558,26 @@ void ScopeWindow::UpdateXy() {
 
 void ScopeWindow::UpdateCaption() {
     const std::string target = Describe(target_);
-    SetWindowText("Motion Scope - " + (target.empty() ? "no axis selected" : target));
+    std::string caption = "Motion Scope - " + (target.empty() ? "no axis selected" : target);
+    if (stillShown_) {
+        caption += " - showing " + still_.what;
+    }
+    SetWindowText(caption);
 }
 
 void ScopeWindow::UpdateControls() {
-    SetCheck(IDC_ROLL, capture_ ? 0 : 1);
+    SetCheck(IDC_ROLL, capture_ || triggering_ ? 0 : 1);
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
-    SetItemText(IDC_PAUSE, paused_ || frozen_ ? "Run" : "Pause");
+    SetItemText(IDC_PAUSE, paused_ || frozen_ || stillShown_ ? "Run" : "Pause");
     EnableItem(IDC_XY, shown_.interpolation);
     SetCheck(IDC_XY, xy_ && shown_.interpolation ? 1 : 0);
 }
 
 void ScopeWindow::SetCapture(bool capture) {
     capture_ = capture;
+    triggering_ = false;  // the trigger keeps its captures, listed until it is armed again
+    anyTrigger_.Stop();
+    ShowStill(false);
     frozen_ = false;
     const bool wasPaused = paused_;
     paused_ = false;
@@ -541,6 +601,17 @@ void ScopeWindow::SetCapture(bool capture) {
 }
 
 void ScopeWindow::TogglePause() {
+    if (stillShown_) {
+        // Run after a kept capture: back to the live traces, the trigger armed again if done.
+        ShowStill(false);
+        std::string error;
+        if (triggering_ && !anyTrigger_.Armed()) {
+            ArmTrigger(triggerSettings_, error);
+        }
+        UpdateControls();
+        UpdateReadout();
+        return;
+    }
     if (frozen_) {
         SetCapture(true);  // Run after a capture: wait for the next move
         return;
@@ -569,9 +640,14 @@ void ScopeWindow::Fit() {
 void ScopeWindow::UpdateReadout() {
     const CaptureTrigger::State state = trigger_.GetState();
     std::string text =
-        ScopeReadout::Mode(capture_, spanS_, state,
-                           state == CaptureTrigger::State::Captured && trigger_.StartLost(buffer_));
-    if (frozen_) {
+        triggering_
+            ? TriggerModeText()
+            : ScopeReadout::Mode(capture_, spanS_, state,
+                                 state == CaptureTrigger::State::Captured &&
+                                     trigger_.StartLost(buffer_));
+    if (stillShown_) {
+        text += StillReadout();
+    } else if (frozen_) {
         const uint64_t start = std::max(trigger_.StartSeq(), buffer_.FirstSeq());
         std::string of = "Of " + Describe(shown_);
         if (buffer_.Holds(start)) {
@@ -587,9 +663,14 @@ void ScopeWindow::UpdateReadout() {
     }
     if (plot_.ShowsXy()) {
         text += ScopeReadout::Contours(contours_);
+    } else if (view_.Reference() != nullptr || machineUnits_) {
+        text += ScopeReadout::Compared(plot_.Cursor(0), plot_.Cursor(1), ShownTraces(), view_,
+                                       ShownLetters(), UnitNames());
     } else {
-        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), traces_, shown_.letters);
+        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), ShownTraces(),
+                                      ShownLetters());
     }
+    text += ReferenceReadout();
     if (GetItemText(IDC_READOUT) != text) {
         SetItemText(IDC_READOUT, text);
     }
@@ -679,6 +760,12 @@ bool ScopeWindow::Save(const char* extension, const std::string& bytes, const st
 }
 
 bool ScopeWindow::ExportCsv() {
+    if (stillShown_) {
+        return Save(".csv",
+                    ScopeCsv::Write(still_.Buffer(), still_.Buffer().FirstSeq(),
+                                    still_.Buffer().EndSeq(), still_.letters, AboutStill()),
+                    std::to_string(still_.Buffer().Size()) + " samples");
+    }
     uint64_t first = buffer_.FirstSeq(), end = buffer_.EndSeq();
     if (frozen_) {
         first = std::max(first, trigger_.StartSeq());
@@ -715,10 +802,17 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
         }
     }
     std::string mode = capture_ ? "capture armed, not yet triggered" : "roll";
+    std::optional<int64_t> triggerUs;
     if (frozen_) {
         mode = "capture of the next move: from " + std::to_string(kPreTriggerUs / 1000) +
                " ms before DRV rose to " + std::to_string(kTailUs / 1000) +
                " ms after the move was done";
+        if (buffer_.Holds(trigger_.TriggerSeq())) {
+            triggerUs = buffer_.BySeq(trigger_.TriggerSeq()).timeUs;
+        }
+    } else if (triggering_) {
+        mode = "trigger armed, not triggered in these samples: " +
+               ScopeTrigger::Describe(triggerSettings_, shown_.letters);
     }
     ScopeCsv::About about = {
         {"program",
@@ -729,6 +823,11 @@ ScopeCsv::About ScopeWindow::AboutExport(uint64_t firstSeq) const {
         {"trigger", mode},
         {"capture start", LocalDateTime(wallStartUs_ + buffer_.BySeq(firstSeq).timeUs)},
     };
+    if (triggerUs) {
+        about.push_back({kTriggerAtKey, Seconds6(*triggerUs - buffer_.BySeq(firstSeq).timeUs)});
+    }
+    about.push_back({kBandKey, std::to_string(band_)});
+    about.push_back({"values", kValuesInPulses});
     if (!shown_.window.empty()) {
         about.push_back({"window", shown_.window});
     }
@@ -753,6 +852,355 @@ bool ScopeWindow::ExportPng() {
         return false;
     }
     return Save(".png", bytes, "the picture");
+}
+
+void ScopeWindow::SetUnits(UnitSource units) {
+    units_ = std::move(units);
+    if (IsWindowOpen()) {
+        ApplyUnits();
+        UpdateView();
+        UpdateReadout();
+    }
+}
+
+std::array<std::string, kScopeAxes> ScopeWindow::UnitNames() const {
+    std::array<std::string, kScopeAxes> names;
+    if (!machineUnits_ || !units_) {
+        return names;
+    }
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        if (shown_.axes[i] != 0) {
+            const auto u = units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i]));
+            if (u && u->pulsesPerUnit > 0 && !u->name.empty() && u->name != "pulses") {
+                names[i] = u->name;
+            }
+        }
+    }
+    return names;
+}
+
+std::array<double, kScopeAxes> ScopeWindow::Scales() const {
+    std::array<double, kScopeAxes> scales{1, 1, 1};
+    const auto names = UnitNames();
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        if (!names[i].empty()) {
+            scales[i] = units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i]))->pulsesPerUnit;
+        }
+    }
+    return scales;
+}
+
+void ScopeWindow::ApplyUnits() {
+    const auto names = UnitNames();
+    bool any = false;
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        any = any || (units_ && shown_.axes[i] != 0 &&
+                      units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i])).has_value());
+    }
+    EnableItem(IDC_UNITS, any);
+    SetCheck(IDC_UNITS, machineUnits_ ? 1 : 0);
+    view_.SetScales(Scales());
+    // The value axes name the unit when every axis drawn has the same one.
+    std::string unit;
+    bool same = true;
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        if (shown_.axes[i] != 0) {
+            same = same && (unit.empty() || unit == names[i]);
+            unit = names[i];
+        }
+    }
+    std::vector<pf::PlotRow> rows = plot_.Rows();
+    const char* suffixes[] = {"", "", "/s", "/s\u00b2"};
+    const char* pulses[] = {"pulses", "pulses", "PPS", "PPS/s"};
+    for (size_t r = 0; r < 4 && r < rows.size(); ++r) {
+        const bool units = same && !unit.empty();
+        rows[r].unit = units ? unit + suffixes[r] : (same ? pulses[r] : "mixed units");
+        rows[r].integral = !units && same;
+    }
+    plot_.SetRows(std::move(rows));
+}
+
+std::string ScopeWindow::TriggerModeText() const {
+    const size_t n = anyTrigger_.Captures().size();
+    std::string text = "Trigger: " + ScopeTrigger::Describe(triggerSettings_, shown_.letters) +
+                       ".\n";
+    if (anyTrigger_.Recording()) {
+        text += "Triggered, recording the window...\n";
+    } else if (anyTrigger_.Armed()) {
+        text += "Armed, waiting.\n";
+    } else {
+        text += "Done (Run arms it again).\n";
+    }
+    if (n != 0) {
+        text += std::to_string(n) + (n == 1 ? " capture" : " captures") +
+                " kept (Trigger... lists them).\n";
+    }
+    return text;
+}
+
+std::string ScopeWindow::StillReadout() const {
+    std::string text = "Of " + still_.what + ".\n";
+    for (const auto& [key, value] : still_.about) {
+        if (key == "axes" || key == "sample period (ms)" || key == "trigger" ||
+            key == "capture start" || key == kBandKey) {
+            text += key + ": " + value + "\n";
+        }
+    }
+    int32_t band = band_;
+    for (const auto& [key, value] : still_.about) {
+        if (key == kBandKey) {
+            band = std::atoi(value.c_str());
+        }
+    }
+    return text + ScopeReadout::Measurements(still_.Measured(), still_.letters, still_.Settled(),
+                                             stillIndex_ ? band_ : band);
+}
+
+ScopeCsv::About ScopeWindow::AboutStill() const {
+    if (!stillIndex_) {
+        return still_.about;  // a file says again what it said
+    }
+    const ScopeTrigger::Capture& c = anyTrigger_.Captures()[*stillIndex_];
+    ScopeCsv::About about = AboutExport(buffer_.FirstSeq());
+    for (auto& [key, value] : about) {
+        if (key == "trigger") {
+            value = (c.forced ? "forced; set to " : "") +
+                    ScopeTrigger::Describe(triggerSettings_, shown_.letters);
+        } else if (key == "capture start") {
+            value = LocalDateTime(wallStartUs_ + c.samples.front().timeUs);
+        }
+    }
+    std::erase_if(about, [](const auto& kv) { return kv.first == kTriggerAtKey; });
+    about.push_back({kTriggerAtKey, Seconds6(c.triggerUs - c.samples.front().timeUs)});
+    return about;
+}
+
+double ScopeWindow::LongestWindowS() const {
+    return double(buffer_.Capacity()) * periodMs_ / 1000.0 / 2;
+}
+
+bool ScopeWindow::ArmTrigger(const ScopeTrigger::Settings& settings, std::string& error) {
+    if (!shown_.AnyAxis()) {
+        error = "The scope follows no axis: choose one in a mode window first.";
+        return false;
+    }
+    if (capture_ || paused_ || frozen_) {
+        SetCapture(false);  // the trigger takes over from Capture next move; sampling runs
+    }
+    triggerSettings_ = settings;
+    triggering_ = true;
+    capture_ = false;
+    anyTrigger_.Arm(buffer_, settings);
+    ShowStill(false);
+    stillIndex_.reset();
+    UpdateControls();
+    UpdateReadout();
+    return true;
+}
+
+void ScopeWindow::ObserveAnyTrigger() {
+    const size_t before = anyTrigger_.Captures().size();
+    if (!anyTrigger_.Observe(buffer_)) {
+        return;
+    }
+    const size_t n = anyTrigger_.Captures().size();
+    const bool dropped = n == before;  // the list was full: its oldest went
+    // The newest goes on screen, unless the user is looking at an older one or at a file.
+    if (!stillShown_ ||
+        (stillIndex_ && (*stillIndex_ + 1 == before || (dropped && *stillIndex_ == 0)))) {
+        ShowCapture(n - 1);
+    } else if (stillIndex_ && dropped) {
+        --*stillIndex_;
+    }
+    triggerWindow_->Refresh();
+}
+
+std::string ScopeWindow::CaptureName(size_t index) const {
+    const auto& list = anyTrigger_.Captures();
+    if (index >= list.size()) {
+        return "";
+    }
+    const ScopeTrigger::Capture& c = list[index];
+    return std::to_string(index + 1) + ": " + ClockTime(wallStartUs_ + c.triggerUs) +
+           (c.forced ? " (forced)" : "") + ", " + std::to_string(c.samples.size()) + " samples";
+}
+
+void ScopeWindow::ShowCapture(size_t index) {
+    const auto& list = anyTrigger_.Captures();
+    if (index >= list.size()) {
+        return;
+    }
+    const ScopeTrigger::Capture& c = list[index];
+    still_.Load(c.samples, band_, c.triggerUs);
+    still_.letters = shown_.letters;
+    still_.about.clear();
+    still_.what = "capture " + std::to_string(index + 1) + " of " + std::to_string(list.size()) +
+                  ", " + Describe(shown_) + ", triggered " +
+                  LocalDateTime(wallStartUs_ + c.triggerUs) + (c.forced ? " (forced)" : "");
+    stillIndex_ = index;
+    ShowStill(true);
+}
+
+void ScopeWindow::ShowStill(bool show) {
+    if (!show && !stillShown_) {
+        return;
+    }
+    stillShown_ = show && still_.Loaded();
+    if (!stillShown_) {
+        stillIndex_.reset();
+    }
+    view_.SetLive(&ShownTraces());
+    still_.Traces().SetTraces(traces_.Traces());
+    ClearCursors();  // they were placed on other samples
+    userView_ = false;
+    fitAll_ = false;
+    PlaceReference();
+    if (IsWindowOpen()) {
+        UpdateCaption();
+        UpdateControls();
+        UpdateView();
+        UpdateReadout();
+    }
+}
+
+bool ScopeWindow::ReadCaptureFile(const std::string& path, StillCapture& into,
+                                  std::string& error) {
+    if (path.empty()) {
+        error = "Type a capture file's name (in the export folder) or its path.";
+        return false;
+    }
+    std::filesystem::path full(path);
+    if (full.is_relative()) {
+        full = std::filesystem::path(folder_.empty() ? "." : folder_) / full;
+    }
+    std::ifstream in(full, std::ios::binary);
+    std::stringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+        error = "Cannot read " + full.string() + ".";
+        return false;
+    }
+    std::string why;
+    const auto file = CaptureFile::Read(bytes.str(), why);
+    if (!file || file->samples.empty()) {
+        error = full.string() + " is no capture of the scope: " +
+                (file ? std::string("it has no samples") : why) + ".";
+        return false;
+    }
+    int32_t band = band_;
+    if (const auto b = file->About(kBandKey)) {
+        band = std::atoi(b->c_str());
+    }
+    std::optional<int64_t> triggerUs;
+    if (const auto t = file->About(kTriggerAtKey)) {
+        triggerUs = std::llround(std::atof(t->c_str()) * 1e6);
+    }
+    into.Load(file->samples, band, triggerUs);
+    into.letters = file->labels;
+    into.about = file->about;
+    into.what = "the file " + full.string();
+    return true;
+}
+
+bool ScopeWindow::OpenCapture(const std::string& path, std::string& error) {
+    if (!ReadCaptureFile(path, still_, error)) {
+        return false;
+    }
+    stillIndex_.reset();
+    still_.Traces().SetTraces(traces_.Traces());
+    stillShown_ = false;
+    ShowStill(true);
+    return true;
+}
+
+bool ScopeWindow::ReferenceFromFile(const std::string& path, std::string& error) {
+    if (!ReadCaptureFile(path, reference_, error)) {
+        return false;
+    }
+    SetUpTraces();
+    UpdateView();
+    UpdateReadout();
+    return true;
+}
+
+bool ScopeWindow::SetReference(std::string& error) {
+    std::vector<ScopeSample> samples;
+    std::optional<int64_t> triggerUs;
+    std::string what;
+    if (stillShown_) {
+        samples = still_.Samples();
+        triggerUs = still_.TriggerUs();
+        what = still_.what;
+    } else if (frozen_) {
+        for (uint64_t q = std::max(trigger_.StartSeq(), buffer_.FirstSeq());
+             q < std::min(trigger_.EndSeq(), buffer_.EndSeq()); ++q) {
+            samples.push_back(buffer_.BySeq(q));
+        }
+        if (buffer_.Holds(trigger_.TriggerSeq())) {
+            triggerUs = buffer_.BySeq(trigger_.TriggerSeq()).timeUs;
+        }
+        what = "the move captured " + LocalDateTime(wallStartUs_ + (triggerUs ? *triggerUs : 0));
+    }
+    if (samples.empty()) {
+        error = "There is no capture on screen to set as the reference.";
+        return false;
+    }
+    const auto letters = ShownLetters();
+    reference_.Load(samples, band_, triggerUs);
+    reference_.letters = letters;
+    reference_.what = what;
+    SetUpTraces();
+    UpdateView();
+    UpdateReadout();
+    return true;
+}
+
+void ScopeWindow::ClearReference() {
+    reference_.Clear();
+    SetUpTraces();
+    UpdateView();
+    UpdateReadout();
+}
+
+void ScopeWindow::PlaceReference() {
+    // Only the live traces first; the reference's copies follow them.
+    std::vector<pf::PlotTrace> list = plot_.Traces();
+    list.resize(std::min(list.size(), traces_.Traces().size()));
+    reference_.Traces().SetTraces(traces_.Traces());
+    still_.Traces().SetTraces(traces_.Traces());
+    // Under a capture, its trigger on the capture's trigger.
+    std::optional<int64_t> liveTriggerUs;
+    if (stillShown_) {
+        liveTriggerUs = still_.TriggerUs();
+    } else if (frozen_ && buffer_.Holds(trigger_.TriggerSeq())) {
+        liveTriggerUs = buffer_.BySeq(trigger_.TriggerSeq()).timeUs;
+    }
+    if (!reference_.Loaded() || !liveTriggerUs) {
+        view_.SetReference(nullptr, 0);
+        plot_.SetTraces(std::move(list));
+        return;
+    }
+    view_.SetReference(&reference_.Traces(),
+                       double(*liveTriggerUs - reference_.TriggerUs()) / 1e6);
+    const size_t live = list.size();
+    for (size_t k = 0; k < live; ++k) {
+        pf::PlotTrace t = list[k];
+        t.name += " (reference)";
+        // Dimmer: halfway to white, under the live trace drawn after it in the same colour.
+        t.color = {uint8_t((t.color.r + 255) / 2), uint8_t((t.color.g + 255) / 2),
+                   uint8_t((t.color.b + 255) / 2)};
+        t.dashed = true;
+        list.push_back(std::move(t));
+    }
+    plot_.SetTraces(std::move(list));
+}
+
+std::string ScopeWindow::ReferenceReadout() const {
+    if (!reference_.Loaded()) {
+        return "";
+    }
+    return "\nReference: " + reference_.what +
+           (view_.Reference() != nullptr ? " (dimmer, dashed; triggers laid together).\n"
+                                         : " (drawn under a capture).\n");
 }
 
 }  // namespace pavo

@@ -20,11 +20,15 @@
 #include "scope/ScopeReadout.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeTraces.h"
+#include "scope/ScopeTrigger.h"
+#include "scope/ScopeView.h"
 #include "scope/Settling.h"
+#include "scope/StillCapture.h"
 
 namespace pavo {
 
 class MotionDriver;
+class ScopeTriggerWindow;
 
 // The Motion Scope: traces of the target's axes sampled from its own timer with driver reads
 // only, in Roll mode (the last seconds scroll by) or capturing the next move, with
@@ -54,10 +58,12 @@ public:
         IDC_FOLDER_LABEL = 1217,
         IDC_BAND_LABEL = 1218,
         IDC_BAND = 1219,
+        IDC_TRIGGER = 1220,
+        IDC_UNITS = 1221,
     };
     // The smallest the user may make it, in dialog units above the status bar: every control
     // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
-    static constexpr int kMinWidth = 250, kMinHeight = 185;
+    static constexpr int kMinWidth = 250, kMinHeight = 199;
     static constexpr int kTemplate = 170;
     static constexpr uint32_t kSampleTimer = 1;
     static constexpr uint32_t kDisplayTimer = 2;
@@ -103,6 +109,45 @@ public:
     // A capture on screen is kept, and says what it was of, until the user starts another.
     void SetTarget(const WorkTarget& target);
 
+    // The unit an axis is measured in on the machine: "mm" and pulses per mm.
+    struct AxisUnit {
+        std::string name;
+        double pulsesPerUnit = 1;
+    };
+    // The machine's unit of axis `axisMask` of module `slot`, when it has one.
+    using UnitSource = std::function<std::optional<AxisUnit>(uint8_t slot, uint16_t axisMask)>;
+    void SetUnits(UnitSource units);
+    bool MachineUnits() const { return machineUnits_; }
+
+    // The trigger on any channel, set in the window beside (Trigger...).
+    ScopeTriggerWindow& TriggerWindow() { return *triggerWindow_; }
+    const ScopeTrigger::Settings& TriggerSettings() const { return triggerSettings_; }
+    const ScopeTrigger& AnyTrigger() const { return anyTrigger_; }
+    bool Triggering() const { return triggering_; }
+    // False, and `error` saying why, when no axis is followed.
+    bool ArmTrigger(const ScopeTrigger::Settings& settings, std::string& error);
+    void ForceTrigger() { anyTrigger_.Force(); }
+    // The longest window the ring holds at the sample period.
+    double LongestWindowS() const;
+    // "2: 12:01:07, X ALM rises": capture `index` of the trigger's list.
+    std::string CaptureName(size_t index) const;
+    // Shows capture `index` of the trigger's list on the plot, with its readout.
+    void ShowCapture(size_t index);
+    std::optional<size_t> ShownCapture() const { return stillShown_ ? stillIndex_ : std::nullopt; }
+    // A capture kept apart from the ring is on screen (from the list, or a file).
+    bool ShowsStill() const { return stillShown_; }
+    const StillCapture& Still() const { return still_; }
+
+    // Capture files: `path` is taken in the export folder unless it is absolute. False, and
+    // `error` saying why, for a file that cannot be read or is not one of ours.
+    bool OpenCapture(const std::string& path, std::string& error);
+    bool ReferenceFromFile(const std::string& path, std::string& error);
+    // The capture on screen becomes the reference; false when none is on screen.
+    bool SetReference(std::string& error);
+    void ClearReference();
+    bool HasReference() const { return reference_.Loaded(); }
+    const StillCapture& Reference() const { return reference_; }
+
     // The actions behind the buttons.
     void SetCapture(bool capture);
     void TogglePause();
@@ -140,6 +185,26 @@ private:
     std::string ExportPath(const char* extension) const;
     ScopeCsv::About AboutExport(uint64_t firstSeq) const;
     bool Save(const char* extension, const std::string& bytes, const std::string& what);
+    // The trigger's part of a sample taken in.
+    void ObserveAnyTrigger();
+    // Shows the stored capture in still_ (or stops showing it).
+    void ShowStill(bool show);
+    bool ReadCaptureFile(const std::string& path, StillCapture& into, std::string& error);
+    // The traces on screen: the ring's, or the stored capture's.
+    const ScopeTraces& ShownTraces() const { return stillShown_ ? still_.Traces() : traces_; }
+    // Lays the reference's trigger on the trigger of what is on screen.
+    void PlaceReference();
+    std::string ReferenceReadout() const;
+    void ApplyUnits();
+    std::array<double, kScopeAxes> Scales() const;
+    // Per scope axis the unit shown: empty for pulses.
+    std::array<std::string, kScopeAxes> UnitNames() const;
+    const std::array<std::string, kScopeAxes>& ShownLetters() const {
+        return stillShown_ ? still_.letters : shown_.letters;
+    }
+    std::string TriggerModeText() const;
+    std::string StillReadout() const;
+    ScopeCsv::About AboutStill() const;
 
     MotionDriver& driver_;
     Clock clock_;
@@ -176,6 +241,19 @@ private:
     std::string version_;
     std::string note_;  // the outcome of the last export
     std::string lastExport_;
+
+    // The trigger on any channel, and what it caught.
+    ScopeTrigger anyTrigger_;
+    ScopeTrigger::Settings triggerSettings_;
+    bool triggering_ = false;
+    StillCapture still_;
+    bool stillShown_ = false;
+    std::optional<size_t> stillIndex_;  // in the trigger's list; nothing for a file
+    StillCapture reference_;
+    ScopeView view_;
+    std::unique_ptr<ScopeTriggerWindow> triggerWindow_;
+    UnitSource units_;
+    bool machineUnits_ = false;
 };
 
 }  // namespace pavo

@@ -39,8 +39,16 @@ TEST_F(ScopeSimTest, ACaptureWrittenAndReadBackHasEveryChannelOfEverySampleAsItW
                           ChannelValue(was.axes[size_t(from)], channel))
                     << i << " " << ChannelInfo(channel).name;
             }
+            const AxisReading &a = was.axes[size_t(from)], &b = is.axes[size_t(to)];
+            ASSERT_EQ(b.inputs & (KV4MX_DI_INP | KV4MX_DI_EMERGENCY),
+                      a.inputs & (KV4MX_DI_INP | KV4MX_DI_EMERGENCY))
+                << i << ": INP and EMG";
+            ASSERT_EQ(b.Has(scope_read::Done), a.Has(scope_read::Done)) << i;
+            ASSERT_EQ(b.done, a.done) << i;
+            ASSERT_EQ(b.finishStatus, a.finishStatus) << i;
         }
     }
+    EXPECT_EQ(file->samples.back().axes[1].done, 1) << "the move was done at the end";
 }
 
 TEST(CaptureFile, RefusesColumnsTheScopeNeverWrites) {

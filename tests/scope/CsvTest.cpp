@@ -38,7 +38,8 @@ TEST(ScopeCsv, RoundTripsEveryValueWithUnitsInTheHeaderAndGapsLeftEmpty) {
     std::string error;
     const auto table = ScopeCsv::Parse(text, error);
     ASSERT_TRUE(table) << error;
-    ASSERT_EQ(table->header.size(), 1u + 2 * kScopeChannels) << "the empty label is left out";
+    ASSERT_EQ(table->header.size(), 1u + 2 * kScopeChannels + 2 * 4)
+        << "the empty label is left out";
     EXPECT_EQ(table->header[0], "time (s)");
     EXPECT_EQ(table->header[1], "X command (pulses)");
     EXPECT_EQ(table->header[3], "X following error (pulses)");
@@ -46,6 +47,9 @@ TEST(ScopeCsv, RoundTripsEveryValueWithUnitsInTheHeaderAndGapsLeftEmpty) {
     EXPECT_EQ(table->header[5], "X acceleration (PPS/s)");
     EXPECT_EQ(table->header[6], "X DRV");
     EXPECT_EQ(table->header[11], "Slot 1 U command (pulses)");
+    EXPECT_EQ(table->header[21], "X INP") << "what measures a capture, after the traces";
+    EXPECT_EQ(table->header[24], "X finish status");
+    EXPECT_EQ(table->header[28], "Slot 1 U finish status");
     ASSERT_EQ(table->rows.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -81,8 +85,10 @@ TEST(ScopeCsv, WholeNumbersAreWrittenAsIntegersAndWhatItIsOfComesFirst) {
         {{"module slot", "1"}, {"axes", "X"}, {"sample period", "10 ms"}, {"odd", "two\nlines"}});
     EXPECT_EQ(text.find("e+"), std::string::npos) << text;
     const std::string row = text.substr(text.rfind("0.000000,"));
-    // Command, encoder, following error (beyond 32 bits), speed, acceleration, five signals.
-    EXPECT_EQ(row, "0.000000,1000000,-2147483648,2148483648,2000000000,500000000,0,0,0,0,0\n");
+    // Command, encoder, following error (beyond 32 bits), speed, acceleration, five signals;
+    // INP, EMG, done and the finish status.
+    EXPECT_EQ(row,
+              "0.000000,1000000,-2147483648,2148483648,2000000000,500000000,0,0,0,0,0,0,0,0,0\n");
     EXPECT_EQ(text.rfind("# module slot: 1\n# axes: X\n# sample period: 10 ms\n# odd: two lines\n"
                          "time (s),",
                          0),
