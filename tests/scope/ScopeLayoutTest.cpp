@@ -6,6 +6,8 @@
 #include "platform/EventLoop.h"
 #include "platform/Screens.h"
 #include "platform/testing/VirtualTime.h"
+#include "platform/testing/Robot.h"
+#include "scope/ScopeTriggerWindow.h"
 #include "scope/ScopeWindow.h"
 #include "support/ManualClock.h"
 #include "support/ScreenChild.h"
@@ -29,7 +31,8 @@ constexpr int kControls[] = {W::IDC_ROLL,          W::IDC_CAPTURE,    W::IDC_PAU
                              W::IDC_PERIOD,        W::IDC_SPAN_LABEL, W::IDC_SPAN,
                              W::IDC_READOUT_GROUP, W::IDC_READOUT,    W::IDC_FOLDER_LABEL,
                              W::IDC_FOLDER,        W::IDC_EXPORT_CSV, W::IDC_EXPORT_PNG,
-                             W::IDC_STOP_ALL,      W::IDC_BAND_LABEL, W::IDC_BAND};
+                             W::IDC_STOP_ALL,      W::IDC_BAND_LABEL, W::IDC_BAND,
+                             W::IDC_TRIGGER,       W::IDC_UNITS};
 
 bool Inside(const pf::Rect& r, const pf::Rect& area) {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
@@ -127,6 +130,27 @@ TEST(ScopeLayout, DISABLED_AtThisScaleEveryControlShowsAndTheWindowFitsTheScreen
         ExpectAllInSight(scope, "as it opens");
         Resize(scope, 1, 1);
         ExpectAllInSight(scope, "at its smallest");
+        // The trigger's window beside it: on the screen, its controls clear of one another.
+        pf::Robot::Click(scope, W::IDC_TRIGGER);
+        ScopeTriggerWindow& trigger = scope.TriggerWindow();
+        ASSERT_TRUE(trigger.IsWindowOpen());
+        const pf::Rect tf = pf::Screens::Frame(trigger);
+        EXPECT_TRUE(Inside(tf, screen)) << "the trigger's window";
+        const pf::Rect inside = trigger.GetClientRect();
+        for (int id = ScopeTriggerWindow::IDC_MODE_LABEL; id <= ScopeTriggerWindow::IDC_MESSAGE;
+             ++id) {
+            if (!trigger.HasItem(id)) {
+                continue;
+            }
+            EXPECT_TRUE(Inside(trigger.GetItemRect(id), inside)) << "control " << id;
+            for (int other = id + 1; other <= ScopeTriggerWindow::IDC_MESSAGE; ++other) {
+                if (trigger.HasItem(other)) {
+                    EXPECT_FALSE(pf::ToolPlacement::Overlap(trigger.GetItemRect(id),
+                                                            trigger.GetItemRect(other)))
+                        << id << " and " << other;
+                }
+            }
+        }
         // At its smallest, with room for a window manager's caption of 32 pixels too.
         const pf::Size least = scope.MinimumSize();
         const pf::Rect f = pf::Screens::Frame(scope);

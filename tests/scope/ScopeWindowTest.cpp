@@ -21,7 +21,9 @@
 #include "platform/testing/ScrollProbe.h"
 #include "platform/testing/TextFitProbe.h"
 #include "platform/testing/VirtualTime.h"
+#include "scope/CaptureFile.h"
 #include "scope/ScopeCsv.h"
+#include "scope/ScopeTriggerWindow.h"
 #include "scope/ScopeWindow.h"
 #include "support/FaultyDriver.h"
 #include "support/ManualClock.h"
@@ -33,6 +35,7 @@ namespace pavo {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kSlot = 1;
@@ -596,6 +599,268 @@ TEST_F(ScopeWindowTest, OnItsThreadItSamplesInRealTimeAndTheDisplayTickTakesTheS
         h.EndDialog(pf::IDOK);
     });
     host.DoModal();
+}
+
+// The trigger on any channel, set as a user sets it in the window beside the scope.
+class ScopeTriggerTest : public ScopeWindowTest {
+protected:
+    using T = ScopeTriggerWindow;
+    struct Choice {
+        int mode = 0;     // Single, Normal, Auto
+        int channel = 0;  // of the condition's list; 0 none
+        int edge = 0;     // rising, falling
+        std::string level = "0";
+        std::string windowS = "0.5";
+        std::string pre = "20";
+    };
+    // Opens the window beside the scope, types `c` in and arms the trigger.
+    T& Arm(ScopeWindow& scope, const Choice& c) {
+        pf::Robot::Click(scope, ScopeWindow::IDC_TRIGGER);
+        T& t = scope.TriggerWindow();
+        EXPECT_TRUE(t.IsWindowOpen());
+        pf::Robot::PickComboItem(t, T::IDC_MODE, c.mode);
+        pf::Robot::PickComboItem(t, T::IDC_COND1_AXIS, 0);
+        pf::Robot::PickComboItem(t, T::IDC_COND1_CHANNEL, c.channel);
+        pf::Robot::PickComboItem(t, T::IDC_COND1_EDGE, c.edge);
+        for (const auto& [id, text] : {std::pair{T::IDC_COND1_LEVEL, c.level},
+                                       std::pair{T::IDC_WINDOW, c.windowS},
+                                       std::pair{T::IDC_PRE, c.pre}}) {
+            pf::Robot::ClearEdit(t, id);
+            pf::Robot::Type(t, id, text);
+        }
+        pf::Robot::Click(t, T::IDC_ARM);
+        return t;
+    }
+    void UntilStill(ScopeWindow& scope, uint64_t limitMs = 10000) {
+        for (uint64_t t = 0; t < limitMs && !scope.ShowsStill(); t += 10) {
+            clock.Advance(10);
+        }
+    }
+    void Alarm(bool on) {
+        ASSERT_EQ(0, sim.Driver().kv4mx_sim_force_input(kSlot, 1, KV4MX_DI_ALARM,
+                                                        on ? KV4MX_SIM_ACTIVE : 0));
+    }
+};
+
+TEST_F(ScopeTriggerTest, NormalModeCatchesAnAlarmEdgeEachTimeAndListsTheCapturesToPickFrom) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        clock.Advance(300);
+        T& t = Arm(scope, {.mode = 1, .channel = 5, .windowS = "0.4"});  // ALM rising
+        ASSERT_TRUE(scope.Triggering()) << t.Message();
+        EXPECT_EQ(scope.GetCheck(ScopeWindow::IDC_ROLL), 0);
+        EXPECT_EQ(scope.GetCheck(ScopeWindow::IDC_CAPTURE), 0);
+        for (int k = 0; k < 2; ++k) {
+            clock.Advance(200);
+            Alarm(true);
+            clock.Advance(300);
+            Alarm(false);
+        }
+        clock.Advance(500);
+        const auto& caught = scope.AnyTrigger().Captures();
+        ASSERT_EQ(caught.size(), 2u) << "re-armed after the first";
+        for (const auto& c : caught) {
+            EXPECT_FALSE(c.forced);
+            const auto at = std::find_if(c.samples.begin(), c.samples.end(),
+                                         [&](const ScopeSample& s) { return s.timeUs == c.triggerUs; });
+            ASSERT_NE(at, c.samples.end());
+            ASSERT_NE(at, c.samples.begin());
+            EXPECT_TRUE(at->axes[0].inputs & KV4MX_DI_ALARM) << "the edge is the trigger";
+            EXPECT_FALSE((at - 1)->axes[0].inputs & KV4MX_DI_ALARM);
+        }
+        EXPECT_EQ(t.ComboGetCount(T::IDC_CAPTURES), 2);
+        ASSERT_TRUE(scope.ShowsStill()) << "the newest on screen";
+        EXPECT_EQ(scope.ShownCapture(), 1u);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), HasSubstr("capture 2 of 2"));
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), HasSubstr("2 captures kept"));
+
+        pf::Robot::PickComboItem(t, T::IDC_CAPTURES, 0);
+        EXPECT_EQ(scope.ShownCapture(), 0u);
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr("capture 1 of 2"));
+        EXPECT_EQ(scope.GetPlot().Data()->Count(), caught[0].samples.size())
+            << "the plot draws the capture picked";
+        EXPECT_TRUE(scope.AnyTrigger().Armed()) << "and goes on catching meanwhile";
+    });
+}
+
+TEST_F(ScopeTriggerTest, ALevelOnSpeedWithHalfTheWindowBeforeItPutsTheTriggerInTheMiddle) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        clock.Advance(800);
+        // Speed rising through 20 000 PPS, a window of 1 s, 50 % before the trigger.
+        Arm(scope, {.channel = 8, .level = "20000", .windowS = "1", .pre = "50"});
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 50000, 100000, 100000, 100000, 0));
+        UntilStill(scope);
+        ASSERT_TRUE(scope.ShowsStill());
+        const auto& c = scope.AnyTrigger().Captures().back();
+        const int64_t before = c.triggerUs - c.samples.front().timeUs;
+        const int64_t after = c.samples.back().timeUs - c.triggerUs;
+        EXPECT_NEAR(double(before), 500000, 10000) << "half the window before the trigger";
+        EXPECT_NEAR(double(after), 500000, 10000);
+        const auto at = std::find_if(c.samples.begin(), c.samples.end(),
+                                     [&](const ScopeSample& s) { return s.timeUs == c.triggerUs; });
+        ASSERT_NE(at, c.samples.begin());
+        EXPECT_GE(at->axes[0].speed, 20000);
+        EXPECT_LT((at - 1)->axes[0].speed, 20000);
+        EXPECT_FALSE(scope.AnyTrigger().Armed()) << "Single: one capture";
+        EXPECT_EQ(scope.GetItemText(ScopeWindow::IDC_PAUSE), "Run");
+    });
+}
+
+TEST_F(ScopeTriggerTest, ForceCapturesAtOnceAndAutoRunsFreeWhenNothingTriggers) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        clock.Advance(300);
+        // EMG rising: it never comes.
+        T& t = Arm(scope, {.channel = 7, .windowS = "0.2", .pre = "0"});
+        clock.Advance(300);
+        EXPECT_TRUE(scope.AnyTrigger().Captures().empty());
+        const int64_t newest = scope.Buffer().Newest().timeUs;
+        pf::Robot::Click(t, T::IDC_FORCE);
+        clock.Advance(300);
+        ASSERT_EQ(scope.AnyTrigger().Captures().size(), 1u);
+        const auto& forced = scope.AnyTrigger().Captures().front();
+        EXPECT_TRUE(forced.forced);
+        EXPECT_THAT(scope.CaptureName(0), HasSubstr("(forced)"));
+        EXPECT_EQ(forced.triggerUs, newest + 10000) << "at the next sample";
+
+        // Auto with no condition: a capture of whatever there is, window after window.
+        Arm(scope, {.mode = 2, .channel = 0, .windowS = "0.2", .pre = "0"});
+        ASSERT_TRUE(scope.Triggering()) << t.Message();
+        clock.Advance(1000);
+        EXPECT_GE(scope.AnyTrigger().Captures().size(), 2u);
+        for (const auto& c : scope.AnyTrigger().Captures()) {
+            EXPECT_TRUE(c.forced);
+        }
+    });
+}
+
+TEST_F(ScopeTriggerTest, SettingsOutOfRangeAreRefusedWithAMessageAndArmNothing) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        struct Case {
+            Choice choice;
+            const char* says;
+        } cases[] = {
+            {{.channel = 5, .windowS = "0"}, "Window (s)"},
+            {{.channel = 5, .windowS = "abc"}, "Window (s)"},
+            {{.channel = 5, .pre = "101"}, "Pre-trigger"},
+            {{.channel = 8, .level = "fast"}, "level must be a number"},
+            {{.channel = 0}, "Choose a channel"},
+        };
+        for (const Case& c : cases) {
+            T& t = Arm(scope, c.choice);
+            EXPECT_FALSE(scope.Triggering()) << c.says;
+            EXPECT_THAT(t.Message(), HasSubstr(c.says));
+        }
+    });
+}
+
+TEST_F(ScopeTriggerTest, ACaptureExportedAndOpenedAgainHasTheSameSamplesAndMeasurements) {
+    ScratchDisk disk;
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
+        pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, disk.Root().string());
+        ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, 1, 1, 0));
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_s_move(kSlot, 1, 1000, 40000, 200000, 200000, 60000, 0));
+        UntilFrozen(scope);
+        ASSERT_TRUE(scope.Frozen());
+        const auto measured = scope.Measurements();
+        const auto settled = scope.Settled();
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        std::vector<ScopeSample> was;
+        for (uint64_t q = scope.Trigger().StartSeq(); q < scope.Trigger().EndSeq(); ++q) {
+            was.push_back(scope.Buffer().BySeq(q));
+        }
+        pf::Robot::Click(scope, ScopeWindow::IDC_EXPORT_CSV);
+        const fs::path csv = scope.LastExport();
+        std::string error;
+        const auto file = CaptureFile::Read(ReadBytes(csv), error);
+        ASSERT_TRUE(file) << error;
+        for (const char* key : {"trigger at (s)", "settle band (pulses)", "sample period (ms)",
+                                "axes", "trigger", "values"}) {
+            EXPECT_TRUE(file->About(key)) << key << " is said";
+        }
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);  // the live traces roll on
+        clock.Advance(200);
+        pf::Robot::Click(scope, ScopeWindow::IDC_TRIGGER);
+        T& t = scope.TriggerWindow();
+        pf::Robot::ClearEdit(t, T::IDC_FILE);
+        pf::Robot::Type(t, T::IDC_FILE, csv.filename().string());  // in the export folder
+        pf::Robot::Click(t, T::IDC_OPEN);
+        ASSERT_TRUE(scope.ShowsStill()) << t.Message();
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr(csv.filename().string()));
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), HasSubstr("Of the file"));
+        const ScopeBuffer& is = scope.Still().Buffer();
+        ASSERT_EQ(is.Size(), was.size());
+        for (size_t i = 0; i < was.size(); ++i) {
+            ASSERT_EQ(is.At(i).timeUs, was[i].timeUs - was[0].timeUs) << i;
+            for (int c = 0; c < kScopeChannels; ++c) {
+                ASSERT_EQ(ChannelValue(is.At(i).axes[0], ScopeChannel(c)),
+                          ChannelValue(was[i].axes[0], ScopeChannel(c)))
+                    << i << " " << c;
+            }
+        }
+        const MoveMeasurements &a = measured[0], &b = scope.Still().Measured()[0];
+        EXPECT_EQ(b.durationS, a.durationS);
+        EXPECT_EQ(b.peakSpeed, a.peakSpeed);
+        EXPECT_EQ(b.peakAcceleration, a.peakAcceleration);
+        EXPECT_EQ(b.peakDeceleration, a.peakDeceleration);
+        EXPECT_EQ(b.finalCommand, a.finalCommand);
+        EXPECT_EQ(b.largestFollowingError, a.largestFollowingError);
+        EXPECT_EQ(b.finishReason, a.finishReason);
+        ASSERT_TRUE(settled[0] && scope.Still().Settled()[0]);
+        EXPECT_EQ(scope.Still().Settled()[0]->inpS, settled[0]->inpS);
+        EXPECT_EQ(scope.Still().Settled()[0]->bandS, settled[0]->bandS);
+        EXPECT_EQ(scope.Still().Settled()[0]->overshoot, settled[0]->overshoot);
+        // The readout's measurements, word for word.
+        const auto part = [](const std::string& text) { return text.substr(text.find("\nX\n")); };
+        EXPECT_EQ(part(scope.GetItemText(ScopeWindow::IDC_READOUT)), part(readout));
+
+        pf::Robot::ClearEdit(t, T::IDC_FILE);
+        pf::Robot::Type(t, T::IDC_FILE, "no-such.csv");
+        pf::Robot::Click(t, T::IDC_OPEN);
+        EXPECT_THAT(t.Message(), HasSubstr("Cannot read"));
+        EXPECT_THAT(scope.GetWindowText(), HasSubstr(csv.filename().string()))
+            << "what was on screen stays";
+    });
+}
+
+TEST_F(ScopeTriggerTest, AReferenceIsDrawnUnderTheCaptureAndTheCursorsReadBothAndTheirDifference) {
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        const size_t live = scope.GetPlot().Traces().size();
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 10000, 0));
+        UntilFrozen(scope);
+        pf::Robot::Click(scope, ScopeWindow::IDC_TRIGGER);
+        T& t = scope.TriggerWindow();
+        pf::Robot::Click(t, T::IDC_SET_REFERENCE);
+        ASSERT_TRUE(scope.HasReference()) << t.Message();
+        EXPECT_EQ(scope.GetPlot().Traces().size(), 2 * live) << "a second set of traces";
+        EXPECT_THAT(scope.GetPlot().Traces()[live].name, HasSubstr("(reference)"));
+        EXPECT_NE(scope.GetPlot().Traces()[live].color, scope.GetPlot().Traces()[0].color);
+
+        // The next move goes twice as far: the reference keeps the first.
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);  // Run: wait for the next move
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 20000, 0));
+        UntilFrozen(scope);
+        ASSERT_EQ(scope.GetPlot().Traces().size(), 2 * live);
+        const double end = scope.GetPlot().ViewEnd() - 0.05;
+        pf::PlotProbe(scope.GetPlot()).Click(end);
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        // Near the end the command stands at 30 000, the reference's at 10 000.
+        EXPECT_THAT(readout, HasSubstr("X command: A 30000, ref 10000, diff 20000")) << readout;
+        const size_t n = scope.GetPlot().Data()->Count();
+        EXPECT_DOUBLE_EQ(scope.GetPlot().Data()->Value(int(live), n - 1), 10000)
+            << "the reference's value drawn at the live time";
+
+        pf::Robot::Click(t, T::IDC_CLEAR_REFERENCE);
+        EXPECT_FALSE(scope.HasReference());
+        EXPECT_EQ(scope.GetPlot().Traces().size(), live);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("ref ")));
+    });
 }
 
 }  // namespace
