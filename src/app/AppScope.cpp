@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "app/ActiveTarget.h"
+#include "commission/JsonFields.h"
+#include "commission/MachineProfile.h"
 #include "platform/EventLoop.h"
 #include "platform/FunctionKeys.h"
 
@@ -48,6 +50,20 @@ ScopeWindow& AppScope::Window() {
         if (pf::TimersRunInRealTime()) {
             window_->SampleOnThread();  // the clock it is given is the real one
         }
+        // The machine profile beside the configuration on the controller's disk, read anew as
+        // the axes change, so a profile the commissioning window saved is shown at once.
+        window_->SetUnits([](uint8_t slot, uint16_t axis) -> std::optional<ScopeWindow::AxisUnit> {
+            try {
+                const auto profile = MachineProfile::Load();
+                if (!profile || !profile->Has(slot, axis)) {
+                    return std::nullopt;
+                }
+                const AxisProfile p = profile->For(slot, axis);
+                return ScopeWindow::AxisUnit{std::string(p.UnitName()), p.pulsesPerUnit};
+            } catch (const FileFault&) {
+                return std::nullopt;  // the commissioning window says what is wrong with it
+            }
+        });
         window_->SetTarget(target_.Current());
     }
     return *window_;

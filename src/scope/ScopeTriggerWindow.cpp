@@ -22,8 +22,8 @@ constexpr Row kRows[2] = {
 };
 
 // The inputs of the channel list, after "(none)".
-constexpr uint16_t kInputs[] = {KV4MX_DI_DRIVE, KV4MX_DI_LIMIT_PLUS, KV4MX_DI_LIMIT_MINUS,
-                                KV4MX_DI_HOME,  KV4MX_DI_ALARM,      KV4MX_DI_INP,
+constexpr uint16_t kInputs[] = {KV4MX_DI_DRIVE,    KV4MX_DI_LIMIT_PLUS, KV4MX_DI_LIMIT_MINUS,
+                                KV4MX_DI_HOME,     KV4MX_DI_ALARM,      KV4MX_DI_INP,
                                 KV4MX_DI_EMERGENCY};
 constexpr int kInputCount = int(sizeof kInputs / sizeof kInputs[0]);
 // The analogue channels after them.
@@ -53,8 +53,7 @@ ScopeTriggerWindow::ScopeTriggerWindow(ScopeWindow& scope)
     : pf::ToolWindow(kTemplate), scope_(scope) {}
 
 std::optional<ScopeTrigger::Condition> ScopeTriggerWindow::ConditionOf(int index, int axis,
-                                                                       bool falling,
-                                                                       double level) {
+                                                                       bool falling, double level) {
     if (index <= 0 || index >= kChannelChoices) {
         return std::nullopt;
     }
@@ -204,8 +203,7 @@ void ScopeTriggerWindow::OnClicked(int id) {
             Say(scope_.OpenCapture(file_, error) ? "Showing the capture in " + file_ + "." : error);
             break;
         case IDC_REFERENCE_FILE:
-            Say(scope_.ReferenceFromFile(file_, error) ? "The reference is " + file_ + "."
-                                                       : error);
+            Say(scope_.ReferenceFromFile(file_, error) ? "The reference is " + file_ + "." : error);
             break;
         case IDC_SET_REFERENCE:
             Say(scope_.SetReference(error) ? "The capture on screen is the reference." : error);

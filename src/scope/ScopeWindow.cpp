@@ -18,8 +18,8 @@
 #include "platform/FunctionKeys.h"
 #include "platform/Prompts.h"
 #include "platform/WholeFileWriter.h"
-#include "scope/ScopeCsv.h"
 #include "scope/CaptureFile.h"
+#include "scope/ScopeCsv.h"
 #include "scope/ScopeReadout.h"
 #include "scope/ScopeTriggerWindow.h"
 #include "scope/XyPath.h"
@@ -362,6 +362,7 @@ void ScopeWindow::SetTarget(const WorkTarget& target) {
     }
     if (!frozen_) {
         FollowTarget();
+        ApplyUnits();
     }
     UpdateCaption();
     UpdateControls();
@@ -639,12 +640,10 @@ void ScopeWindow::Fit() {
 
 void ScopeWindow::UpdateReadout() {
     const CaptureTrigger::State state = trigger_.GetState();
-    std::string text =
-        triggering_
-            ? TriggerModeText()
-            : ScopeReadout::Mode(capture_, spanS_, state,
-                                 state == CaptureTrigger::State::Captured &&
-                                     trigger_.StartLost(buffer_));
+    std::string text = triggering_ ? TriggerModeText()
+                                   : ScopeReadout::Mode(capture_, spanS_, state,
+                                                        state == CaptureTrigger::State::Captured &&
+                                                            trigger_.StartLost(buffer_));
     if (stillShown_) {
         text += StillReadout();
     } else if (frozen_) {
@@ -667,8 +666,8 @@ void ScopeWindow::UpdateReadout() {
         text += ScopeReadout::Compared(plot_.Cursor(0), plot_.Cursor(1), ShownTraces(), view_,
                                        ShownLetters(), UnitNames());
     } else {
-        text += ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), ShownTraces(),
-                                      ShownLetters());
+        text +=
+            ScopeReadout::Cursors(plot_.Cursor(0), plot_.Cursor(1), ShownTraces(), ShownLetters());
     }
     text += ReferenceReadout();
     if (GetItemText(IDC_READOUT) != text) {
@@ -865,15 +864,9 @@ void ScopeWindow::SetUnits(UnitSource units) {
 
 std::array<std::string, kScopeAxes> ScopeWindow::UnitNames() const {
     std::array<std::string, kScopeAxes> names;
-    if (!machineUnits_ || !units_) {
-        return names;
-    }
-    for (size_t i = 0; i < kScopeAxes; ++i) {
-        if (shown_.axes[i] != 0) {
-            const auto u = units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i]));
-            if (u && u->pulsesPerUnit > 0 && !u->name.empty() && u->name != "pulses") {
-                names[i] = u->name;
-            }
+    for (size_t i = 0; i < kScopeAxes && machineUnits_; ++i) {
+        if (axisUnits_[i]) {
+            names[i] = axisUnits_[i]->name;
         }
     }
     return names;
@@ -881,32 +874,42 @@ std::array<std::string, kScopeAxes> ScopeWindow::UnitNames() const {
 
 std::array<double, kScopeAxes> ScopeWindow::Scales() const {
     std::array<double, kScopeAxes> scales{1, 1, 1};
-    const auto names = UnitNames();
-    for (size_t i = 0; i < kScopeAxes; ++i) {
-        if (!names[i].empty()) {
-            scales[i] = units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i]))->pulsesPerUnit;
+    for (size_t i = 0; i < kScopeAxes && machineUnits_; ++i) {
+        if (axisUnits_[i]) {
+            scales[i] = axisUnits_[i]->pulsesPerUnit;
         }
     }
     return scales;
 }
 
 void ScopeWindow::ApplyUnits() {
-    const auto names = UnitNames();
+    // Asked once here, not at every redraw: the source may read a file.
     bool any = false;
     for (size_t i = 0; i < kScopeAxes; ++i) {
-        any = any || (units_ && shown_.axes[i] != 0 &&
-                      units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i])).has_value());
+        axisUnits_[i].reset();
+        if (units_ && shown_.axes[i] != 0) {
+            const auto u = units_(uint8_t(shown_.slot), uint16_t(shown_.axes[i]));
+            if (u && u->pulsesPerUnit > 0 && !u->name.empty() && u->name != "pulses") {
+                axisUnits_[i] = u;
+                any = true;
+            }
+        }
+    }
+    if (!IsWindowOpen()) {
+        return;
     }
     EnableItem(IDC_UNITS, any);
     SetCheck(IDC_UNITS, machineUnits_ ? 1 : 0);
+    const auto names = UnitNames();
     view_.SetScales(Scales());
     // The value axes name the unit when every axis drawn has the same one.
     std::string unit;
-    bool same = true;
+    bool same = true, first = true;
     for (size_t i = 0; i < kScopeAxes; ++i) {
         if (shown_.axes[i] != 0) {
-            same = same && (unit.empty() || unit == names[i]);
+            same = same && (first || unit == names[i]);
             unit = names[i];
+            first = false;
         }
     }
     std::vector<pf::PlotRow> rows = plot_.Rows();
@@ -922,8 +925,8 @@ void ScopeWindow::ApplyUnits() {
 
 std::string ScopeWindow::TriggerModeText() const {
     const size_t n = anyTrigger_.Captures().size();
-    std::string text = "Trigger: " + ScopeTrigger::Describe(triggerSettings_, shown_.letters) +
-                       ".\n";
+    std::string text =
+        "Trigger: " + ScopeTrigger::Describe(triggerSettings_, shown_.letters) + ".\n";
     if (anyTrigger_.Recording()) {
         text += "Triggered, recording the window...\n";
     } else if (anyTrigger_.Armed()) {
@@ -1063,8 +1066,7 @@ void ScopeWindow::ShowStill(bool show) {
     }
 }
 
-bool ScopeWindow::ReadCaptureFile(const std::string& path, StillCapture& into,
-                                  std::string& error) {
+bool ScopeWindow::ReadCaptureFile(const std::string& path, StillCapture& into, std::string& error) {
     if (path.empty()) {
         error = "Type a capture file's name (in the export folder) or its path.";
         return false;
@@ -1082,8 +1084,9 @@ bool ScopeWindow::ReadCaptureFile(const std::string& path, StillCapture& into,
     std::string why;
     const auto file = CaptureFile::Read(bytes.str(), why);
     if (!file || file->samples.empty()) {
-        error = full.string() + " is no capture of the scope: " +
-                (file ? std::string("it has no samples") : why) + ".";
+        error = full.string() +
+                " is no capture of the scope: " + (file ? std::string("it has no samples") : why) +
+                ".";
         return false;
     }
     int32_t band = band_;
@@ -1179,8 +1182,7 @@ void ScopeWindow::PlaceReference() {
         plot_.SetTraces(std::move(list));
         return;
     }
-    view_.SetReference(&reference_.Traces(),
-                       double(*liveTriggerUs - reference_.TriggerUs()) / 1e6);
+    view_.SetReference(&reference_.Traces(), double(*liveTriggerUs - reference_.TriggerUs()) / 1e6);
     const size_t live = list.size();
     for (size_t k = 0; k < live; ++k) {
         pf::PlotTrace t = list[k];

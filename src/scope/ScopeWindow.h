@@ -116,6 +116,7 @@ public:
     };
     // The machine's unit of axis `axisMask` of module `slot`, when it has one.
     using UnitSource = std::function<std::optional<AxisUnit>(uint8_t slot, uint16_t axisMask)>;
+    // Asked when the window opens and the axes change.
     void SetUnits(UnitSource units);
     bool MachineUnits() const { return machineUnits_; }
 
@@ -253,6 +254,7 @@ private:
     ScopeView view_;
     std::unique_ptr<ScopeTriggerWindow> triggerWindow_;
     UnitSource units_;
+    std::array<std::optional<AxisUnit>, kScopeAxes> axisUnits_;  // of the axes shown
     bool machineUnits_ = false;
 };
 

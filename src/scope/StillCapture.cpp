@@ -29,13 +29,14 @@ void StillCapture::Load(const std::vector<ScopeSample>& samples, int32_t band,
     for (int i = 0; i < kScopeAxes; ++i) {
         // The peaks of all of it when no whole move is in it; no duration then.
         MoveMeasurements m = whole ? move.Measured(i)
-                                   : MoveMeasurements::Measure(buffer_, i, buffer_.FirstSeq(), 1,
-                                                               0, buffer_.EndSeq());
+                                   : MoveMeasurements::Measure(buffer_, i, buffer_.FirstSeq(), 1, 0,
+                                                               buffer_.EndSeq());
         measured_[size_t(i)] = m;
     }
     if (triggerUs) {
         triggerUs_ = *triggerUs;
-    } else if (move.GetState() != CaptureTrigger::State::Armed && buffer_.Holds(move.TriggerSeq())) {
+    } else if (move.GetState() != CaptureTrigger::State::Armed &&
+               buffer_.Holds(move.TriggerSeq())) {
         triggerUs_ = buffer_.BySeq(move.TriggerSeq()).timeUs;
     } else {
         triggerUs_ = buffer_.Empty() ? 0 : buffer_.At(0).timeUs;

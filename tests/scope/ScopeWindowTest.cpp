@@ -622,9 +622,9 @@ protected:
         pf::Robot::PickComboItem(t, T::IDC_COND1_AXIS, 0);
         pf::Robot::PickComboItem(t, T::IDC_COND1_CHANNEL, c.channel);
         pf::Robot::PickComboItem(t, T::IDC_COND1_EDGE, c.edge);
-        for (const auto& [id, text] : {std::pair{T::IDC_COND1_LEVEL, c.level},
-                                       std::pair{T::IDC_WINDOW, c.windowS},
-                                       std::pair{T::IDC_PRE, c.pre}}) {
+        for (const auto& [id, text] :
+             {std::pair{T::IDC_COND1_LEVEL, c.level}, std::pair{T::IDC_WINDOW, c.windowS},
+              std::pair{T::IDC_PRE, c.pre}}) {
             pf::Robot::ClearEdit(t, id);
             pf::Robot::Type(t, id, text);
         }
@@ -660,8 +660,9 @@ TEST_F(ScopeTriggerTest, NormalModeCatchesAnAlarmEdgeEachTimeAndListsTheCaptures
         ASSERT_EQ(caught.size(), 2u) << "re-armed after the first";
         for (const auto& c : caught) {
             EXPECT_FALSE(c.forced);
-            const auto at = std::find_if(c.samples.begin(), c.samples.end(),
-                                         [&](const ScopeSample& s) { return s.timeUs == c.triggerUs; });
+            const auto at =
+                std::find_if(c.samples.begin(), c.samples.end(),
+                             [&](const ScopeSample& s) { return s.timeUs == c.triggerUs; });
             ASSERT_NE(at, c.samples.end());
             ASSERT_NE(at, c.samples.begin());
             EXPECT_TRUE(at->axes[0].inputs & KV4MX_DI_ALARM) << "the edge is the trigger";
@@ -860,6 +861,42 @@ TEST_F(ScopeTriggerTest, AReferenceIsDrawnUnderTheCaptureAndTheCursorsReadBothAn
         EXPECT_FALSE(scope.HasReference());
         EXPECT_EQ(scope.GetPlot().Traces().size(), live);
         EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), Not(HasSubstr("ref ")));
+    });
+}
+
+TEST_F(ScopeTriggerTest, MachineUnitsShowTheTracesAndCursorsInTheAxissUnitWhenItHasOne) {
+    ScratchDisk disk;
+    WithScope(sim.Driver(), Axes({1, 0, 0}), [&](ScopeWindow& scope) {
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
+        pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, disk.Root().string());
+        EXPECT_FALSE(scope.IsItemEnabled(ScopeWindow::IDC_UNITS)) << "no machine profile";
+        scope.SetUnits([](uint8_t slot, uint16_t axis) -> std::optional<ScopeWindow::AxisUnit> {
+            if (slot == kSlot && axis == 1) {
+                return ScopeWindow::AxisUnit{"mm", 1000};
+            }
+            return std::nullopt;
+        });
+        ASSERT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_UNITS));
+        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
+        clock.Advance(100);
+        ASSERT_EQ(0, sim.Driver().kv4mx_t_move(kSlot, 1, 1000, 20000, 100000, 100000, 12500, 0));
+        UntilFrozen(scope);
+        pf::Robot::Click(scope, ScopeWindow::IDC_UNITS);
+        ASSERT_TRUE(scope.MachineUnits());
+        EXPECT_EQ(scope.GetPlot().Rows()[0].unit, "mm");
+        EXPECT_EQ(scope.GetPlot().Rows()[2].unit, "mm/s");
+        const size_t n = scope.GetPlot().Data()->Count();
+        EXPECT_DOUBLE_EQ(scope.GetPlot().Data()->Value(0, n - 1), 12.5) << "command, in mm";
+        pf::PlotProbe(scope.GetPlot()).Click(scope.GetPlot().ViewEnd() - 0.05);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT),
+                    HasSubstr("X command (mm): A 12.500"));
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_UNITS);  // back to pulses
+        EXPECT_EQ(scope.GetPlot().Rows()[0].unit, "pulses");
+        EXPECT_DOUBLE_EQ(scope.GetPlot().Data()->Value(0, n - 1), 12500);
+        ASSERT_TRUE(scope.ExportCsv());
+        EXPECT_THAT(ReadBytes(scope.LastExport()), HasSubstr("# values: positions and following "
+                                                             "error in pulses"));
     });
 }
 
