@@ -161,7 +161,7 @@ void BM_ScopeRedrawFromRing(benchmark::State& state) {
                                        size_t(pavo::kScopeAxes));
         pf::PlotProbe probe(plot);
         for (auto _ : state) {
-            probe.DrawOffscreen();
+            probe.DrawOffscreen(true);
         }
         scope.Close();
         d.EndDialog(pf::IDCANCEL);

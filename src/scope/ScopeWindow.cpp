@@ -306,7 +306,7 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
         Sample();
     } else if (timerId == kDisplayTimer) {
         Drain();
-        UpdateView();
+        UpdateView(true);
         if (!plot_.ShowsXy() && (plot_.Cursor(0) || plot_.Cursor(1)) && !frozen_ && !paused_) {
             UpdateReadout();  // the values under the cursors move on with the samples
         }
@@ -428,7 +428,7 @@ void ScopeWindow::SetUpTraces() {
     plot_.SetTraces(std::move(plotted));
 }
 
-void ScopeWindow::UpdateView() {
+void ScopeWindow::UpdateView(bool rolled) {
     // The traces' range holds in the XY view too: exports and cursors read it.
     if (frozen_) {
         traces_.SetRange(trigger_.StartSeq(), trigger_.EndSeq());
@@ -462,7 +462,11 @@ void ScopeWindow::UpdateView() {
         const double end = double(buffer_.Newest().timeUs) / 1e6;
         plot_.SetTimeView(end - spanS_, end);
     }
-    plot_.Refresh();
+    if (rolled) {
+        plot_.RefreshAppended();  // what the plot summed up of the samples still held stays
+    } else {
+        plot_.Refresh();
+    }
 }
 
 void ScopeWindow::UpdateXy() {
