@@ -232,6 +232,25 @@ constexpr QRgb kGrid = 0xffebebeb;
 
 }  // namespace
 
+namespace {
+
+// Where value v falls in an analogue band showing [lo, hi].
+double ValueY(const QRect& band, double lo, double hi, double v) {
+    const double top = band.top() + 2, bottom = band.bottom() - 2;
+    return bottom - (v - lo) * (bottom - top) / (hi - lo);
+}
+
+// The value grid of an analogue band: calls `at(v, y, step)` for each round number in view.
+template <typename At>
+void ForEachGridValue(const QRect& band, double lo, double hi, bool integral, const At& at) {
+    const double step = ValueStep(hi - lo, std::max(1, band.height() / 40), integral);
+    for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
+        at(v, ValueY(band, lo, hi, v), step);
+    }
+}
+
+}  // namespace
+
 void PlotWidget::Prepare() {
     stale_ = false;
     changed_ = QRect();
@@ -249,7 +268,8 @@ void PlotWidget::Prepare() {
     layout.rows = owner_->Rows();
     layout.traces = owner_->Traces();
     layout.bands = LayoutRows(area);
-    const int64_t first = GridCell(preparedT0_, layout.step);
+    // The grid ends where the view does, so the newest sample is always in it.
+    const int64_t first = static_cast<int64_t>(std::ceil(preparedT1_ / layout.step)) - width;
     const size_t n = layout.traces.size();
     columns_.resize(n);
     const PlotData* data = owner_->Data();
@@ -263,6 +283,14 @@ void PlotWidget::Prepare() {
         keepSpans_ = false;
     }
     FindRanges(layout);
+    gridRows_.assign(layout.rows.size(), {});
+    for (size_t r = 0; r < layout.rows.size(); ++r) {
+        if (!layout.rows[r].digital && layout.bands[r].height() > 0) {
+            ForEachGridValue(
+                layout.bands[r], layout.lo[r], layout.hi[r], layout.rows[r].integral,
+                [&](double, double y, double) { gridRows_[r].push_back(int(std::floor(y))); });
+        }
+    }
     lanes_.assign(n, 0);
     std::vector<int> used(layout.rows.size(), 0);
     at_.resize(n);
@@ -402,25 +430,6 @@ void PlotWidget::FindRanges(Layout& layout) const {
     }
 }
 
-namespace {
-
-// Where value v falls in an analogue band showing [lo, hi].
-double ValueY(const QRect& band, double lo, double hi, double v) {
-    const double top = band.top() + 2, bottom = band.bottom() - 2;
-    return bottom - (v - lo) * (bottom - top) / (hi - lo);
-}
-
-// The value grid of an analogue band: calls `at(v, y, step)` for each round number in view.
-template <typename At>
-void ForEachGridValue(const QRect& band, double lo, double hi, bool integral, const At& at) {
-    const double step = ValueStep(hi - lo, std::max(1, band.height() / 40), integral);
-    for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
-        at(v, ValueY(band, lo, hi, v), step);
-    }
-}
-
-}  // namespace
-
 void PlotWidget::DrawMargin() {
     QPainter p(&picture_);
     p.setFont(font());
@@ -505,14 +514,10 @@ void PlotWidget::DrawColumn(int x) {
         }
         bits[top * line + px] = kFrame;
         bits[end * line + px] = kFrame;
-        if (!l.rows[r].digital) {
-            ForEachGridValue(band, l.lo[r], l.hi[r], l.rows[r].integral,
-                             [&](double, double y, double) {
-                                 const int row = int(std::floor(y));
-                                 if (row > top && row < end) {
-                                     bits[row * line + px] = kGrid;
-                                 }
-                             });
+        for (const int row : gridRows_[r]) {
+            if (row > top && row < end) {
+                bits[row * line + px] = kGrid;
+            }
         }
     }
     for (size_t i = 0; i < l.traces.size(); ++i) {

@@ -90,7 +90,8 @@ private:
     std::vector<std::vector<PlotColumn>> columns_;  // per trace, kept between paints
     // Per trace and column: the last of the trace's columns at or before it, -1 for none.
     std::vector<std::vector<int>> at_;
-    std::vector<int> lanes_;  // per trace: its lane in a digital row
+    std::vector<int> lanes_;                  // per trace: its lane in a digital row
+    std::vector<std::vector<int>> gridRows_;  // per row: the pixel rows of its value grid
     QImage picture_;
     Layout layout_;                     // what picture_ was drawn from
     int64_t first_ = 0;                 // the cell at column 0 of picture_
