@@ -178,6 +178,9 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     if (stale_ || !drawn_ || picture_.size() != size() || preparedT0_ != owner_->ViewStart() ||
         preparedT1_ != owner_->ViewEnd()) {
         Prepare();
+        if (!event->rect().contains(changed_)) {
+            update(changed_);  // asked for a part, but more than that part changed
+        }
     }
     const QRect r = event->rect();
     p.drawImage(r.topLeft(), picture_, r);
