@@ -138,7 +138,8 @@ void RunFor(uint64_t ms, uint64_t stepMs, bool paint, Shuttle& shuttle,
 }
 
 // The real window's whole redraw (every band, lane, label and line) from its ring, full with
-// ten minutes of samples at 10 ms, the plot's time area 1000 pixels wide showing all of it.
+// ten minutes of samples at 10 ms, the plot's time area 1000 pixels wide showing all of it: the
+// picture kept from the last paint is forgotten each time, so everything is drawn and read.
 void BM_ScopeRedrawFromRing(benchmark::State& state) {
     const int axes = static_cast<int>(state.range(0));
     SimulatedController controller;
@@ -161,7 +162,7 @@ void BM_ScopeRedrawFromRing(benchmark::State& state) {
                                        size_t(pavo::kScopeAxes));
         pf::PlotProbe probe(plot);
         for (auto _ : state) {
-            probe.DrawOffscreen();
+            probe.DrawOffscreen(true);
         }
         scope.Close();
         d.EndDialog(pf::IDCANCEL);

@@ -82,29 +82,25 @@ PlotSpan PlotData::Span(int trace, size_t begin, size_t end) const {
     return span;
 }
 
-void SplitColumns(const PlotData& data, double t0, double t1, int width, PlotColumnSplit& out) {
+namespace {
+
+// Groups the samples from the first one `before` is false for, by `column`: never decreasing
+// with the sample, -1 past the view.
+template <typename Before, typename Column>
+void SplitBy(const PlotData& data, const Before& before, const Column& column,
+             PlotColumnSplit& out) {
     out.x.clear();
     out.begin.clear();
-    if (width <= 0 || !(t1 > t0)) {
-        return;
-    }
     const size_t n = data.Count();
-    // The first sample at or after t0.
     size_t lo = 0, hi = n;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (data.Time(mid) < t0) {
+        if (before(mid)) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    const double scale = width / (t1 - t0);
-    // The column of a sample in view, -1 past the view. Never decreasing with i, as the times.
-    const auto column = [&](size_t i) {
-        const double t = data.Time(i);
-        return t < t1 ? std::min(width - 1, static_cast<int>((t - t0) * scale)) : -1;
-    };
     size_t i = lo;
     int x = i < n ? column(i) : -1;
     while (x >= 0) {
@@ -142,6 +138,44 @@ void SplitColumns(const PlotData& data, double t0, double t1, int width, PlotCol
     }
 }
 
+}  // namespace
+
+void SplitColumns(const PlotData& data, double t0, double t1, int width, PlotColumnSplit& out) {
+    if (width <= 0 || !(t1 > t0)) {
+        out.x.clear();
+        out.begin.clear();
+        return;
+    }
+    const double scale = width / (t1 - t0);
+    SplitBy(
+        data, [&](size_t i) { return data.Time(i) < t0; },
+        [&](size_t i) {
+            const double t = data.Time(i);
+            return t < t1 ? std::min(width - 1, static_cast<int>((t - t0) * scale)) : -1;
+        },
+        out);
+}
+
+int64_t GridCell(double t, double step) {
+    return static_cast<int64_t>(std::floor(t / step));
+}
+
+void SplitColumnsOnGrid(const PlotData& data, double step, int64_t first, int width,
+                        PlotColumnSplit& out) {
+    if (width <= 0 || !(step > 0)) {
+        out.x.clear();
+        out.begin.clear();
+        return;
+    }
+    SplitBy(
+        data, [&](size_t i) { return GridCell(data.Time(i), step) < first; },
+        [&](size_t i) {
+            const int64_t x = GridCell(data.Time(i), step) - first;
+            return x < width ? static_cast<int>(x) : -1;
+        },
+        out);
+}
+
 namespace {
 
 // Column `x` of a trace from its samples' span; `gap` carries a gap from column to column.
@@ -176,6 +210,22 @@ void DecimateTraces(const PlotData& data, const PlotColumnSplit& split,
             bool gap = gaps[trace];
             TakeColumn(data.Span(int(trace), split.begin[k], split.begin[k + 1]), split.x[k], gap,
                        out[trace]);
+            gaps[trace] = gap;
+        }
+    }
+}
+
+void ColumnsFromSpans(const PlotColumnSplit& split, const std::vector<PlotSpan>& spans,
+                      std::vector<std::vector<PlotColumn>>& out) {
+    const size_t n = out.size();
+    std::vector<bool> gaps(n, false);
+    for (auto& columns : out) {
+        columns.clear();
+    }
+    for (size_t k = 0; k < split.x.size() && n > 0 && (k + 1) * n <= spans.size(); ++k) {
+        for (size_t trace = 0; trace < n; ++trace) {
+            bool gap = gaps[trace];
+            TakeColumn(spans[k * n + trace], split.x[k], gap, out[trace]);
             gaps[trace] = gap;
         }
     }
@@ -272,7 +322,13 @@ void Plot::SetCursor(int k, std::optional<double> t) {
 
 void Plot::Refresh() {
     if (widget_ != nullptr) {
-        widget_->update();
+        widget_->Refresh(false);
+    }
+}
+
+void Plot::RefreshAppended() {
+    if (widget_ != nullptr) {
+        widget_->Refresh(true);
     }
 }
 

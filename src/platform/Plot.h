@@ -51,6 +51,7 @@ struct PlotRow {
     bool digital = false;
     int weight = 1;         // share of the height among the analogue rows
     bool integral = false;  // whole numbers only: no tick between two of them
+    bool operator==(const PlotRow&) const = default;
 };
 
 struct PlotTrace {
@@ -58,6 +59,7 @@ struct PlotTrace {
     Color color;
     int row = 0;
     bool dashed = false;
+    bool operator==(const PlotTrace&) const = default;
 };
 
 // One column of pixels of a trace: the extremes of the samples that fall in it and the first
@@ -87,6 +89,15 @@ void DecimateTrace(const PlotData& data, int trace, const PlotColumnSplit& split
 // are read while they are at hand.
 void DecimateTraces(const PlotData& data, const PlotColumnSplit& split,
                     std::vector<std::vector<PlotColumn>>& out);
+// The same split on a grid fixed in time: column x holds the samples whose time falls in cell
+// first + x of `step` seconds (GridCell), so a view moved by whole cells keeps what each
+// column holds, and a picture of it can be moved instead of drawn anew.
+int64_t GridCell(double t, double step);
+void SplitColumnsOnGrid(const PlotData& data, double step, int64_t first, int width,
+                        PlotColumnSplit& out);
+// The same from spans already read: column k of trace t is spans[k * out.size() + t].
+void ColumnsFromSpans(const PlotColumnSplit& split, const std::vector<PlotSpan>& spans,
+                      std::vector<std::vector<PlotColumn>>& out);
 // One trace over [t0, t1) drawn `width` pixels wide: SplitColumns, then DecimateTrace.
 void DecimateTrace(const PlotData& data, int trace, double t0, double t1, int width,
                    std::vector<PlotColumn>& out);
@@ -154,6 +165,10 @@ public:
 
     // Repaints from the data as it is now, when the window system next asks.
     void Refresh();
+    // The same when the data only gained samples after its last one and lost some from its
+    // start since the last refresh (a ring that rolls on): what the plot summed up of samples
+    // that are still there is kept, so the repaint costs what changed.
+    void RefreshAppended();
     // The current picture as PNG file bytes; false when there is none. With a `caption` it is
     // written above the plot, a legend of the traces (each in its colour) below it, and `notes`
     // (the measurements beside a scope) in a column to its right, so the file says what it shows.

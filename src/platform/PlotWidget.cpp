@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pf {
 
@@ -139,52 +140,484 @@ bool PlotWidget::RenderPng(std::string& bytes, const std::string& caption,
     return true;
 }
 
-void PlotWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    if (owner_ == nullptr) {
+void PlotWidget::Refresh(bool appended) {
+    keepSpans_ = keepSpans_ && appended;
+    stale_ = true;
+    if (!appended || owner_ == nullptr || owner_->ShowsXy() || !drawn_ || !isVisible()) {
+        update();
         return;
     }
-    if (owner_->ShowsXy()) {
-        PaintXy(p);
-    } else {
-        PaintRows(p);
+    // Drawn now, so only what changed is repainted, or nothing when nothing did.
+    const int64_t first = first_;
+    Prepare();
+    const bool sameOverlay = first == first_ && paintedCursors_[0] == owner_->Cursor(0) &&
+                             paintedCursors_[1] == owner_->Cursor(1);
+    if (!sameOverlay) {
+        update();
+    } else if (!changed_.isEmpty()) {
+        update(changed_);
     }
 }
 
-void PlotWidget::PaintRows(QPainter& p) {
+void PlotWidget::ForgetPicture() {
+    drawn_ = false;
+    keepSpans_ = false;
+    stale_ = true;
+}
+
+void PlotWidget::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    if (owner_ == nullptr || owner_->ShowsXy()) {
+        p.fillRect(rect(), Qt::white);
+        if (owner_ != nullptr) {
+            PaintXy(p);
+        }
+        drawn_ = false;  // the rows' picture is no longer on the screen
+        return;
+    }
+    if (stale_ || !drawn_ || picture_.size() != size() || preparedT0_ != owner_->ViewStart() ||
+        preparedT1_ != owner_->ViewEnd()) {
+        Prepare();
+        if (!event->rect().contains(changed_)) {
+            update(changed_);  // asked for a part, but more than that part changed
+        }
+    }
+    const QRect r = event->rect();
+    p.drawImage(r.topLeft(), picture_, r);
+    PaintOverlay(p);
+}
+
+namespace {
+
+// Dashed traces are drawn in four columns of every six, counted on the grid so the dashes
+// move with the picture.
+bool DashOn(int64_t cell) {
+    return ((cell % 6) + 6) % 6 < 4;
+}
+
+uint64_t Bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A trace's neighbours of column x: its column there (or none), and the ones it joins from
+// and to.
+struct Around {
+    const PlotColumn* cur = nullptr;
+    const PlotColumn* prev = nullptr;
+    const PlotColumn* next = nullptr;
+    bool joinIn = false, joinOut = false, crossing = false;
+};
+
+Around AroundColumn(const std::vector<PlotColumn>& cols, int at, int x) {
+    Around a;
+    const bool here = at >= 0 && cols[size_t(at)].x == x;
+    if (here) {
+        a.cur = &cols[size_t(at)];
+    }
+    const int before = here ? at - 1 : at;
+    if (before >= 0) {
+        a.prev = &cols[size_t(before)];
+    }
+    if (size_t(at + 1) < cols.size()) {
+        a.next = &cols[size_t(at + 1)];
+    }
+    a.joinIn = a.cur != nullptr && a.prev != nullptr && !a.cur->gapBefore;
+    a.joinOut = a.cur != nullptr && a.next != nullptr && !a.next->gapBefore;
+    a.crossing = a.cur == nullptr && a.prev != nullptr && a.next != nullptr && !a.next->gapBefore;
+    return a;
+}
+
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kFrame = 0xffc8c8c8;
+constexpr QRgb kGrid = 0xffebebeb;
+
+}  // namespace
+
+namespace {
+
+// Where value v falls in an analogue band showing [lo, hi].
+double ValueY(const QRect& band, double lo, double hi, double v) {
+    const double top = band.top() + 2, bottom = band.bottom() - 2;
+    return bottom - (v - lo) * (bottom - top) / (hi - lo);
+}
+
+// The value grid of an analogue band: calls `at(v, y, step)` for each round number in view.
+template <typename At>
+void ForEachGridValue(const QRect& band, double lo, double hi, bool integral, const At& at) {
+    const double step = ValueStep(hi - lo, std::max(1, band.height() / 40), integral);
+    for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
+        at(v, ValueY(band, lo, hi, v), step);
+    }
+}
+
+}  // namespace
+
+void PlotWidget::Prepare() {
+    stale_ = false;
+    changed_ = QRect();
+    preparedT0_ = owner_->ViewStart();
+    preparedT1_ = owner_->ViewEnd();
     const QRect area = TimeArea();
-    const double t0 = owner_->ViewStart(), t1 = owner_->ViewEnd();
-    DecimateTraces(area.width(), t0, t1);
-    const std::vector<QRect> bands = LayoutRows(area);
-    for (size_t r = 0; r < bands.size(); ++r) {
-        if (bands[r].height() <= 0) {
-            continue;
-        }
-        p.setPen(QColor(200, 200, 200));
-        p.drawRect(bands[r].adjusted(0, 0, -1, -1));
-        if (owner_->Rows()[r].digital) {
-            PaintDigitalRow(p, int(r), bands[r]);
-        } else {
-            PaintAnalogueRow(p, int(r), bands[r]);
-        }
+    const int width = area.width();
+    Layout layout;
+    layout.size = size();
+    layout.step = (preparedT1_ - preparedT0_) / width;
+    // A view that rolled on keeps its step, though its ends moved by other than whole bits.
+    if (drawn_ && std::abs(layout.step - layout_.step) <= layout_.step * 1e-9) {
+        layout.step = layout_.step;
     }
-    PaintTimeAxis(p, area, t0, t1);
-    PaintCursors(p, area, t0, t1);
-}
-
-void PlotWidget::DecimateTraces(int width, double t0, double t1) {
+    layout.rows = owner_->Rows();
+    layout.traces = owner_->Traces();
+    layout.bands = LayoutRows(area);
+    // The grid ends where the view does, so the newest sample is always in it.
+    const int64_t first = static_cast<int64_t>(std::ceil(preparedT1_ / layout.step)) - width;
+    const size_t n = layout.traces.size();
+    columns_.resize(n);
     const PlotData* data = owner_->Data();
-    columns_.resize(owner_->Traces().size());
-    if (data == nullptr) {
+    if (data != nullptr) {
+        ReduceColumns(*data, layout.step, first, width);
+    } else {
         for (auto& columns : columns_) {
             columns.clear();
         }
-        return;
+        cells_.clear();
+        keepSpans_ = false;
     }
+    FindRanges(layout);
+    gridRows_.assign(layout.rows.size(), {});
+    for (size_t r = 0; r < layout.rows.size(); ++r) {
+        if (!layout.rows[r].digital && layout.bands[r].height() > 0) {
+            ForEachGridValue(
+                layout.bands[r], layout.lo[r], layout.hi[r], layout.rows[r].integral,
+                [&](double, double y, double) { gridRows_[r].push_back(int(std::floor(y))); });
+        }
+    }
+    lanes_.assign(n, 0);
+    std::vector<int> used(layout.rows.size(), 0);
+    at_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int row = layout.traces[i].row;
+        if (row >= 0 && size_t(row) < used.size()) {
+            lanes_[i] = used[size_t(row)]++;
+        }
+        at_[i].assign(size_t(width), -1);
+        int k = -1;
+        const auto& cols = columns_[i];
+        for (int x = 0; x < width; ++x) {
+            while (size_t(k + 1) < cols.size() && cols[size_t(k + 1)].x <= x) {
+                ++k;
+            }
+            at_[i][size_t(x)] = k;
+        }
+    }
+    const bool whole = !drawn_ || !(layout == layout_) || picture_.size() != size();
+    const int64_t shift = first - first_;
+    layout_ = std::move(layout);
+    first_ = first;
+    std::vector<uint64_t> signatures(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        signatures[size_t(x)] = ColumnSignature(x);
+    }
+    if (whole) {
+        picture_ = QImage(size(), QImage::Format_RGB32);
+        picture_.fill(Qt::white);
+        DrawMargin();
+        for (int x = 0; x < width; ++x) {
+            DrawColumn(x);
+        }
+        changed_ = rect();
+    } else {
+        if (shift != 0 && std::abs(shift) < width) {
+            // The columns still in view move by the cells the view moved.
+            const int by = static_cast<int>(std::abs(shift));
+            auto* bits = reinterpret_cast<QRgb*>(picture_.bits());
+            const qsizetype line = picture_.bytesPerLine() / qsizetype(sizeof(QRgb));
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                QRgb* row = bits + y * line + area.left();
+                if (shift > 0) {
+                    std::memmove(row, row + by, size_t(width - by) * sizeof(QRgb));
+                } else {
+                    std::memmove(row + by, row, size_t(width - by) * sizeof(QRgb));
+                }
+            }
+        }
+        int lo = width, hi = -1;
+        for (int x = 0; x < width; ++x) {
+            const int64_t old = x + shift;
+            // The frame's columns stay where they are, so what moved onto or off them is drawn.
+            const bool edge =
+                shift != 0 && (x == 0 || x == width - 1 || old == 0 || old == width - 1);
+            if (old < 0 || old >= width || edge ||
+                signatures_[size_t(old)] != signatures[size_t(x)]) {
+                DrawColumn(x);
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+        if (shift != 0) {
+            changed_ = rect();
+        } else if (hi >= lo) {
+            changed_ = QRect(area.left() + lo, area.top(), hi - lo + 1, area.height());
+        }
+    }
+    signatures_ = std::move(signatures);
+    drawn_ = true;
+}
+
+void PlotWidget::ReduceColumns(const PlotData& data, double step, int64_t first, int width) {
     PlotColumnSplit split;  // the same for every trace
-    SplitColumns(*data, t0, t1, width, split);
-    pf::DecimateTraces(*data, split, columns_);
+    SplitColumnsOnGrid(data, step, first, width, split);
+    const size_t n = columns_.size();
+    const bool keep =
+        keepSpans_ && &data == spansData_ && n == spansTraces_ && step == layout_.step;
+    nextCells_.clear();
+    nextSpans_.resize(split.x.size() * n);
+    size_t j = 0;
+    for (size_t k = 0; k < split.x.size(); ++k) {
+        const size_t begin = split.begin[k], end = split.begin[k + 1];
+        const Cell cell{first + split.x[k], data.Time(begin), data.Time(end - 1), end - begin};
+        nextCells_.push_back(cell);
+        while (j < cells_.size() && cells_[j].cell < cell.cell) {
+            ++j;
+        }
+        PlotSpan* into = nextSpans_.data() + k * n;
+        if (keep && j < cells_.size() && cells_[j].cell == cell.cell &&
+            cells_[j].first == cell.first && cells_[j].last == cell.last &&
+            cells_[j].count == cell.count) {
+            std::copy_n(spans_.data() + j * n, n, into);  // the same samples as before
+        } else {
+            for (size_t t = 0; t < n; ++t) {
+                into[t] = data.Span(int(t), begin, end);
+            }
+        }
+    }
+    std::swap(cells_, nextCells_);
+    std::swap(spans_, nextSpans_);
+    spansData_ = &data;
+    spansTraces_ = n;
+    keepSpans_ = true;
+    ColumnsFromSpans(split, spans_, columns_);
+}
+
+void PlotWidget::FindRanges(Layout& layout) const {
+    layout.lo.assign(layout.rows.size(), 0);
+    layout.hi.assign(layout.rows.size(), 1);
+    for (size_t r = 0; r < layout.rows.size(); ++r) {
+        if (layout.rows[r].digital) {
+            continue;
+        }
+        // The value range of everything in view in this row.
+        double lo = INFINITY, hi = -INFINITY;
+        for (size_t i = 0; i < layout.traces.size(); ++i) {
+            if (layout.traces[i].row != int(r)) {
+                continue;
+            }
+            for (const PlotColumn& c : columns_[i]) {
+                lo = std::min(lo, c.min);
+                hi = std::max(hi, c.max);
+            }
+        }
+        if (!(lo <= hi)) {
+            lo = 0;
+            hi = 1;
+        }
+        if (hi - lo < 1e-9) {
+            lo -= 1;
+            hi += 1;
+        }
+        const double pad = (hi - lo) * 0.06;
+        layout.lo[r] = lo - pad;
+        layout.hi[r] = hi + pad;
+    }
+}
+
+void PlotWidget::DrawMargin() {
+    QPainter p(&picture_);
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    const Layout& l = layout_;
+    for (size_t r = 0; r < l.rows.size(); ++r) {
+        const QRect& band = l.bands[r];
+        if (band.height() <= 0 || l.rows[r].digital) {
+            continue;
+        }
+        p.setPen(QColor(90, 90, 90));
+        ForEachGridValue(band, l.lo[r], l.hi[r], l.rows[r].integral,
+                         [&](double v, double y, double step) {
+                             p.drawText(QRectF(0, y - fm.height() / 2.0, kLeft - 4, fm.height()),
+                                        Qt::AlignRight | Qt::AlignVCenter, Number(v, step));
+                         });
+    }
+    for (size_t i = 0; i < l.traces.size(); ++i) {
+        const int row = l.traces[i].row;
+        if (row < 0 || size_t(row) >= l.rows.size() || !l.rows[size_t(row)].digital ||
+            l.bands[size_t(row)].height() <= 0) {
+            continue;
+        }
+        const int high = l.bands[size_t(row)].top() + 2 + lanes_[i] * kLane + 2;
+        p.setPen(ToQ(l.traces[i].color));
+        p.drawText(QRect(2, high - 2, kLeft - 6, kLane), Qt::AlignRight | Qt::AlignVCenter,
+                   ToQ(l.traces[i].name));
+    }
+}
+
+uint64_t PlotWidget::ColumnSignature(int x) const {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 31;
+    };
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Around a = AroundColumn(columns_[i], at_[i][size_t(x)], x);
+        mix(uint64_t(a.cur != nullptr) | uint64_t(a.joinIn) << 1 | uint64_t(a.joinOut) << 2 |
+            uint64_t(a.crossing) << 3 |
+            uint64_t(layout_.traces[i].dashed && DashOn(first_ + x)) << 4 | uint64_t(i) << 8);
+        if (a.cur != nullptr) {
+            mix(Bits(a.cur->min));
+            mix(Bits(a.cur->max));
+            mix(Bits(a.cur->first));
+            mix(Bits(a.cur->last));
+        }
+        if (a.joinIn || a.crossing) {
+            mix(uint64_t(int64_t(a.prev->x - x)));
+            mix(Bits(a.prev->last));
+        }
+        if (a.joinOut || a.crossing) {
+            mix(uint64_t(int64_t(a.next->x - x)));
+            mix(Bits(a.next->first));
+        }
+    }
+    return h;
+}
+
+void PlotWidget::DrawColumn(int x) {
+    const QRect area = TimeArea();
+    const int width = area.width();
+    const int px = area.left() + x;
+    auto* bits = reinterpret_cast<QRgb*>(picture_.bits());
+    const qsizetype line = picture_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bits[y * line + px] = kWhite;
+    }
+    const Layout& l = layout_;
+    const int bottom = picture_.height() - 1;
+    for (size_t r = 0; r < l.rows.size(); ++r) {
+        const QRect& band = l.bands[r];
+        if (band.height() <= 0) {
+            continue;
+        }
+        const int top = std::max(0, band.top()), end = std::min(bottom, band.bottom());
+        if (x == 0 || x == width - 1) {
+            for (int y = top; y <= end; ++y) {
+                bits[y * line + px] = kFrame;
+            }
+            continue;
+        }
+        bits[top * line + px] = kFrame;
+        bits[end * line + px] = kFrame;
+        for (const int row : gridRows_[r]) {
+            if (row > top && row < end) {
+                bits[row * line + px] = kGrid;
+            }
+        }
+    }
+    for (size_t i = 0; i < l.traces.size(); ++i) {
+        const int row = l.traces[i].row;
+        if (row < 0 || size_t(row) >= l.rows.size() || l.bands[size_t(row)].height() <= 4) {
+            continue;
+        }
+        if (l.rows[size_t(row)].digital) {
+            DrawDigitalColumn(i, x, l.bands[size_t(row)], lanes_[i]);
+        } else if (!l.traces[i].dashed || DashOn(first_ + x)) {
+            DrawAnalogueColumn(i, x, l.bands[size_t(row)], l.lo[size_t(row)], l.hi[size_t(row)]);
+        }
+    }
+}
+
+namespace {
+
+// Fills rows [a, b] (either order, pixels as reals) of column px within a band's inside.
+void FillSpan(QImage& image, int px, const QRect& band, double a, double b, QRgb colour) {
+    const int r0 = std::max(band.top() + 1, int(std::floor(std::min(a, b))));
+    const int r1 =
+        std::min({band.bottom() - 1, image.height() - 1, int(std::floor(std::max(a, b)))});
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype line = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int y = std::max(0, r0); y <= r1; ++y) {
+        bits[y * line + px] = colour;
+    }
+}
+
+}  // namespace
+
+void PlotWidget::DrawAnalogueColumn(size_t trace, int x, const QRect& band, double lo, double hi) {
+    const Around a = AroundColumn(columns_[trace], at_[trace][size_t(x)], x);
+    const Color c = layout_.traces[trace].color;
+    const QRgb colour = qRgb(c.r, c.g, c.b);
+    const int px = band.left() + x;
+    const auto y = [&](double v) { return ValueY(band, lo, hi, v); };
+    // The part of the line from (xa, ya) to (xb, yb) over this column's width.
+    const auto segment = [&](double xa, double ya, double xb, double yb) {
+        const double u0 = std::max(xa, x - 0.5), u1 = std::min(xb, x + 0.5);
+        const double slope = (yb - ya) / (xb - xa);
+        FillSpan(picture_, px, band, ya + slope * (u0 - xa), ya + slope * (u1 - xa), colour);
+    };
+    if (a.cur != nullptr) {
+        FillSpan(picture_, px, band, y(a.cur->min), y(a.cur->max), colour);
+    }
+    if (a.joinIn) {
+        segment(a.prev->x, y(a.prev->last), x, y(a.cur->first));
+    }
+    if (a.joinOut) {
+        segment(x, y(a.cur->last), a.next->x, y(a.next->first));
+    }
+    if (a.crossing) {
+        segment(a.prev->x, y(a.prev->last), a.next->x, y(a.next->first));
+    }
+}
+
+void PlotWidget::DrawDigitalColumn(size_t trace, int x, const QRect& band, int lane) {
+    const Around a = AroundColumn(columns_[trace], at_[trace][size_t(x)], x);
+    const Color c = layout_.traces[trace].color;
+    const QRgb colour = qRgb(c.r, c.g, c.b);
+    const int px = band.left() + x;
+    const double low = band.top() + 2 + (lane + 1) * kLane - 2;
+    const double high = band.top() + 2 + lane * kLane + 2;
+    const auto level = [&](double v) { return v != 0 ? high : low; };
+    if (a.cur != nullptr) {
+        if (a.cur->min != a.cur->max) {
+            FillSpan(picture_, px, band, low, high, colour);
+        } else {
+            FillSpan(picture_, px, band, level(a.cur->first), level(a.cur->first), colour);
+        }
+        if (a.joinIn) {
+            FillSpan(picture_, px, band, level(a.prev->last), level(a.cur->first), colour);
+        }
+    } else if (a.crossing) {
+        FillSpan(picture_, px, band, level(a.prev->last), level(a.prev->last), colour);
+    }
+}
+
+void PlotWidget::PaintOverlay(QPainter& p) {
+    const QRect area = TimeArea();
+    const Layout& l = layout_;
+    for (size_t r = 0; r < l.rows.size(); ++r) {
+        if (l.bands[r].height() <= 0 || l.rows[r].digital) {
+            continue;
+        }
+        const PlotRow& row = l.rows[r];
+        p.setPen(Qt::black);
+        p.drawText(l.bands[r].adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+                   ToQ(row.title) + (row.unit.empty() ? QString() : " (" + ToQ(row.unit) + ")"));
+    }
+    // Times on the picture's grid, so the axis and the cursors stand where the samples are.
+    const double t0 = double(first_) * l.step, t1 = t0 + area.width() * l.step;
+    PaintTimeAxis(p, area, t0, t1);
+    PaintCursors(p, area, t0, t1);
+    paintedCursors_[0] = owner_->Cursor(0);
+    paintedCursors_[1] = owner_->Cursor(1);
 }
 
 std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
@@ -216,113 +649,6 @@ std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
         y += h + kRowGap;
     }
     return bands;
-}
-
-void PlotWidget::PaintDigitalRow(QPainter& p, int row, const QRect& band) {
-    const auto& traces = owner_->Traces();
-    QVector<QLineF> lines;
-    int lane = 0;
-    for (size_t i = 0; i < traces.size(); ++i) {
-        if (traces[i].row != row) {
-            continue;
-        }
-        const double low = band.top() + 2 + (lane + 1) * kLane - 2;
-        const double high = band.top() + 2 + lane * kLane + 2;
-        p.setPen(ToQ(traces[i].color));
-        p.drawText(QRect(2, int(high) - 2, kLeft - 6, kLane), Qt::AlignRight | Qt::AlignVCenter,
-                   ToQ(traces[i].name));
-        lines.clear();
-        const auto level = [&](double v) { return v != 0 ? high : low; };
-        const PlotColumn* prev = nullptr;
-        for (const PlotColumn& c : columns_[i]) {
-            const double x = band.left() + c.x + 0.5;
-            if (prev != nullptr && !c.gapBefore) {
-                const double px = band.left() + prev->x + 0.5;
-                lines.append(QLineF(px, level(prev->last), x, level(prev->last)));
-                lines.append(QLineF(x, level(prev->last), x, level(c.first)));
-            }
-            if (c.min != c.max) {
-                lines.append(QLineF(x, low, x, high));
-            }
-            prev = &c;
-        }
-        if (prev != nullptr && prev == &columns_[i].back() && columns_[i].size() == 1) {
-            const double x = band.left() + prev->x + 0.5;
-            lines.append(QLineF(x - 1, level(prev->last), x + 1, level(prev->last)));
-        }
-        p.drawLines(lines);
-        ++lane;
-    }
-}
-
-void PlotWidget::PaintAnalogueRow(QPainter& p, int row, const QRect& band) {
-    const auto& traces = owner_->Traces();
-    const QFontMetrics fm(font());
-    // The value range of everything in view in this row.
-    double lo = INFINITY, hi = -INFINITY;
-    for (size_t i = 0; i < traces.size(); ++i) {
-        if (traces[i].row != row) {
-            continue;
-        }
-        for (const PlotColumn& c : columns_[i]) {
-            lo = std::min(lo, c.min);
-            hi = std::max(hi, c.max);
-        }
-    }
-    if (!(lo <= hi)) {
-        lo = 0;
-        hi = 1;
-    }
-    if (hi - lo < 1e-9) {
-        lo -= 1;
-        hi += 1;
-    }
-    const double pad = (hi - lo) * 0.06;
-    lo -= pad;
-    hi += pad;
-    const double top = band.top() + 2, bottom = band.bottom() - 2;
-    const auto yOf = [&](double v) { return bottom - (v - lo) * (bottom - top) / (hi - lo); };
-
-    // Value axis: a few round numbers, and the row's name with its unit.
-    const double step =
-        ValueStep(hi - lo, std::max(1, band.height() / 40), owner_->Rows()[size_t(row)].integral);
-    for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
-        const double yy = yOf(v);
-        p.setPen(QColor(235, 235, 235));
-        p.drawLine(QPointF(band.left() + 1, yy), QPointF(band.right() - 1, yy));
-        p.setPen(QColor(90, 90, 90));
-        p.drawText(QRectF(0, yy - fm.height() / 2.0, kLeft - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, Number(v, step));
-    }
-    const PlotRow& title = owner_->Rows()[size_t(row)];
-    p.setPen(Qt::black);
-    p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
-               ToQ(title.title) + (title.unit.empty() ? QString() : " (" + ToQ(title.unit) + ")"));
-
-    QVector<QLineF> lines;
-    for (size_t i = 0; i < traces.size(); ++i) {
-        if (traces[i].row != row) {
-            continue;
-        }
-        QPen pen(ToQ(traces[i].color));
-        pen.setStyle(traces[i].dashed ? Qt::DashLine : Qt::SolidLine);
-        p.setPen(pen);
-        lines.clear();
-        const PlotColumn* prev = nullptr;
-        for (const PlotColumn& c : columns_[i]) {
-            const double x = band.left() + c.x + 0.5;
-            if (prev != nullptr && !c.gapBefore) {
-                lines.append(QLineF(band.left() + prev->x + 0.5, yOf(prev->last), x, yOf(c.first)));
-            }
-            if (c.min != c.max) {
-                lines.append(QLineF(x, yOf(c.min), x, yOf(c.max)));
-            } else if (prev == nullptr || c.gapBefore) {
-                lines.append(QLineF(x - 0.5, yOf(c.min), x + 0.5, yOf(c.min)));  // a lone point
-            }
-            prev = &c;
-        }
-        p.drawLines(lines);
-    }
 }
 
 void PlotWidget::PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1) {

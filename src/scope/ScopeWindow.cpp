@@ -346,7 +346,7 @@ void ScopeWindow::OnTimer(uint32_t timerId) {
         Sample();
     } else if (timerId == kDisplayTimer) {
         Drain();
-        UpdateView();
+        UpdateView(true);
         if (!plot_.ShowsXy() && (plot_.Cursor(0) || plot_.Cursor(1)) && !frozen_ && !paused_) {
             UpdateReadout();  // the values under the cursors move on with the samples
         }
@@ -473,8 +473,11 @@ void ScopeWindow::SetUpTraces() {
     PlaceReference();
 }
 
-void ScopeWindow::UpdateView() {
+void ScopeWindow::UpdateView(bool rolled) {
     if (stillShown_) {
+        if (rolled) {
+            return;  // new samples go to the ring; the capture on screen is as it was
+        }
         // A kept capture stands still: the whole of it, unless the user zoomed.
         plot_.SetXyPanels({});
         if (!userView_) {
@@ -516,7 +519,11 @@ void ScopeWindow::UpdateView() {
         const double end = double(buffer_.Newest().timeUs) / 1e6;
         plot_.SetTimeView(end - spanS_, end);
     }
-    plot_.Refresh();
+    if (rolled) {
+        plot_.RefreshAppended();  // what the plot summed up of the samples still held stays
+    } else {
+        plot_.Refresh();
+    }
 }
 
 void ScopeWindow::UpdateXy() {

@@ -176,7 +176,8 @@ private:
     void FollowTarget();
     void ClearCursors();
     void SetUpTraces();
-    void UpdateView();
+    // `rolled` when the samples only moved on since the last time (the display tick).
+    void UpdateView(bool rolled = false);
     void UpdateCaption();
     void UpdateControls();
     void UpdateReadout();

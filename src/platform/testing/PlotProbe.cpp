@@ -23,10 +23,13 @@ void PlotProbe::ClearCursors() {
     plot_.UserClearCursors();
 }
 
-void PlotProbe::DrawOffscreen() {
+void PlotProbe::DrawOffscreen(bool anew) {
     PlotWidget* widget = plot_.widget_;
     if (widget == nullptr) {
         return;
+    }
+    if (anew) {
+        widget->ForgetPicture();
     }
     // One image, made again only when the control's size changes.
     if (image_ == nullptr || image_->size() != widget->size()) {

@@ -21,8 +21,9 @@ public:
     void Click(double t);
     void ClearCursors();
     // Draws the picture at once into an image of the control's size, as a repaint draws it on
-    // the screen; nothing while the plot has no control.
-    void DrawOffscreen();
+    // the screen; nothing while the plot has no control. `anew` forgets the picture kept from
+    // the last paint, so everything is drawn as at the first.
+    void DrawOffscreen(bool anew = false);
 
 private:
     Plot& plot_;
