@@ -1,5 +1,6 @@
 #include "scope/ScopeReadout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +27,29 @@ std::string SecondsOrDash(const std::optional<double>& s) {
     return s ? Fixed(*s, 3) + " s" : std::string("-");
 }
 
-std::string Settled(const Settling& s, int32_t band) {
+// Values of one axis as the readout shows them: pulses, or the machine's unit to the
+// resolution of one pulse.
+bool InUnits(const ScopeReadout::Unit& u) {
+    return !u.name.empty() && u.pulsesPerUnit > 0;
+}
+
+std::string Scaled(const ScopeReadout::Unit& u, double pulses) {
+    const int decimals = std::clamp(int(std::ceil(std::log10(u.pulsesPerUnit) - 1e-9)), 0, 6);
+    return Fixed(pulses / u.pulsesPerUnit, decimals);
+}
+
+// A position or an error: "12.500 mm (12500)", or "12500".
+std::string Position(const ScopeReadout::Unit& u, double pulses) {
+    return InUnits(u) ? Scaled(u, pulses) + " " + u.name + " (" + Int(pulses) + ")" : Int(pulses);
+}
+
+// "-4.000 mm/s" or "-4000 PPS".
+std::string Rate(const ScopeReadout::Unit& u, double pulses, const char* per,
+                 const char* pulseUnit) {
+    return InUnits(u) ? Scaled(u, pulses) + " " + u.name + per : Int(pulses) + " " + pulseUnit;
+}
+
+std::string Settled(const Settling& s, int32_t band, const ScopeReadout::Unit& unit) {
     if (!s.valid) {
         return "  settling: the command did not end in the capture\n";
     }
@@ -34,8 +57,14 @@ std::string Settled(const Settling& s, int32_t band) {
     text += "    to INP: " + SecondsOrDash(s.inpS) + "\n";
     text += "    into the band: " + SecondsOrDash(s.bandS) + "\n";
     text += "    overshoot: " +
-            (s.overshoot ? std::to_string(*s.overshoot) + " pulses" : std::string("-")) + "\n";
-    if (s.cruisePeakError && s.cruiseRmsError) {
+            (s.overshoot ? (InUnits(unit) ? Position(unit, *s.overshoot)
+                                          : std::to_string(*s.overshoot) + " pulses")
+                         : std::string("-")) +
+            "\n";
+    if (s.cruisePeakError && s.cruiseRmsError && InUnits(unit)) {
+        text += "    cruise following error: peak " + Position(unit, *s.cruisePeakError) +
+                ", RMS " + Position(unit, *s.cruiseRmsError) + "\n";
+    } else if (s.cruisePeakError && s.cruiseRmsError) {
         text += "    cruise following error: peak " + std::to_string(*s.cruisePeakError) +
                 ", RMS " + Fixed(*s.cruiseRmsError, 1) + " pulses\n";
     } else {
@@ -82,27 +111,32 @@ std::string ScopeReadout::Mode(bool capture, uint32_t spanS, CaptureTrigger::Sta
 
 std::string ScopeReadout::Measurements(
     const std::array<MoveMeasurements, kScopeAxes>& measured, const Letters& letters,
-    const std::array<std::optional<Settling>, kScopeAxes>& settled, int32_t band) {
+    const std::array<std::optional<Settling>, kScopeAxes>& settled, int32_t band,
+    const Units& units) {
     std::string text;
     for (size_t i = 0; i < kScopeAxes; ++i) {
         const MoveMeasurements& m = measured[i];
         if (!m.valid) {
             continue;
         }
+        const Unit& unit = units[i];
         text += "\n" + letters[i] + "\n";
         text += "  duration: " + Fixed(m.durationS, 3) + " s\n";
-        text += "  peak speed: " + Int(m.peakSpeed) + " PPS\n";
-        text += "  peak acceleration: " + Int(m.peakAcceleration) + " PPS/s\n";
-        text += "  peak deceleration: " + Int(m.peakDeceleration) + " PPS/s\n";
+        text += "  peak speed: " + Rate(unit, m.peakSpeed, "/s", "PPS") + "\n";
+        text +=
+            "  peak acceleration: " + Rate(unit, m.peakAcceleration, "/s\u00b2", "PPS/s") + "\n";
+        text +=
+            "  peak deceleration: " + Rate(unit, m.peakDeceleration, "/s\u00b2", "PPS/s") + "\n";
         if (m.hasFinal) {
-            text += "  final command: " + Int(m.finalCommand) + "\n";
-            text += "  final encoder: " + Int(m.finalEncoder) + "\n";
+            text += "  final command: " + Position(unit, m.finalCommand) + "\n";
+            text += "  final encoder: " + Position(unit, m.finalEncoder) + "\n";
         }
         text += "  largest following error: " +
-                (m.hasFollowingError ? Int(m.largestFollowingError) : "servo off") + "\n";
+                (m.hasFollowingError ? Position(unit, m.largestFollowingError) : "servo off") +
+                "\n";
         text += "  finish: " + (m.finishReason.empty() ? "-" : m.finishReason) + "\n";
         if (settled[i]) {
-            text += Settled(*settled[i], band);
+            text += Settled(*settled[i], band, unit);
         }
     }
     return text;

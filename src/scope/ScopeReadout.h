@@ -14,6 +14,12 @@
 
 namespace pavo {
 
+// An axis's values in the machine's unit: "mm" and pulses per mm; an empty name for pulses.
+struct ReadoutUnit {
+    std::string name;
+    double pulsesPerUnit = 1;
+};
+
 // The text beside the plot, in three parts: what the scope is doing, what a captured move did
 // on each axis, and the values of the traces under the time cursors. Counters are shown as
 // the windows show them, signed whole numbers; times in seconds to the millisecond.
@@ -25,12 +31,16 @@ public:
     // outlasted the sample ring. Nothing for a capture that is not armed.
     static std::string Mode(bool capture, uint32_t spanS, CaptureTrigger::State state,
                             bool startLost);
+    using Unit = ReadoutUnit;
+    using Units = std::array<Unit, kScopeAxes>;
     // A paragraph per axis measured, headed by its letter; with how it settled into a band of
-    // ± `band` pulses when `settled` holds that axis.
+    // ± `band` pulses when `settled` holds that axis. An axis with a unit shows its positions,
+    // errors, speeds and accelerations in it, to a pulse's resolution, the positions and errors
+    // with their pulse counts beside them.
     static std::string Measurements(
         const std::array<MoveMeasurements, kScopeAxes>& measured, const Letters& letters,
         const std::array<std::optional<Settling>, kScopeAxes>& settled = {},
-        int32_t band = Settling::kDefaultBand);
+        int32_t band = Settling::kDefaultBand, const Units& units = {});
     // A line per plane of the XY view ("X / Y"): the contour error's peak and RMS.
     struct Plane {
         std::string name;

@@ -665,7 +665,8 @@ void ScopeWindow::UpdateReadout() {
             of += " Run follows " + (now.empty() ? std::string("no axis") : now) + ".";
         }
         text += of + "\n";
-        text += ScopeReadout::Measurements(measured_, shown_.letters, settled_, band_);
+        text +=
+            ScopeReadout::Measurements(measured_, shown_.letters, settled_, band_, ReadoutUnits());
     }
     if (plot_.ShowsXy()) {
         text += ScopeReadout::Contours(contours_);
@@ -889,6 +890,16 @@ std::array<double, kScopeAxes> ScopeWindow::Scales() const {
     return scales;
 }
 
+ScopeReadout::Units ScopeWindow::ReadoutUnits() const {
+    ScopeReadout::Units units;
+    const auto names = UnitNames();
+    const auto scales = Scales();
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        units[i] = {names[i], scales[i]};
+    }
+    return units;
+}
+
 void ScopeWindow::ApplyUnits() {
     // Asked once here, not at every redraw: the source may read a file.
     bool any = false;
@@ -962,8 +973,10 @@ std::string ScopeWindow::StillReadout() const {
             band = std::atoi(value.c_str());
         }
     }
+    // A capture of the list is of the axes followed, in their units; a file's axes may be others.
     return text + ScopeReadout::Measurements(still_.Measured(), still_.letters, still_.Settled(),
-                                             stillIndex_ ? band_ : band);
+                                             stillIndex_ ? band_ : band,
+                                             stillIndex_ ? ReadoutUnits() : ScopeReadout::Units{});
 }
 
 ScopeCsv::About ScopeWindow::AboutStill() const {

@@ -201,6 +201,8 @@ private:
     std::array<double, kScopeAxes> Scales() const;
     // Per scope axis the unit shown: empty for pulses.
     std::array<std::string, kScopeAxes> UnitNames() const;
+    // The same with pulses per unit, as the measurements are shown.
+    ScopeReadout::Units ReadoutUnits() const;
     const std::array<std::string, kScopeAxes>& ShownLetters() const {
         return stillShown_ ? still_.letters : shown_.letters;
     }

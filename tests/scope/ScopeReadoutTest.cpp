@@ -70,6 +70,36 @@ TEST(ScopeReadout, EachMeasuredAxisHasAParagraphAndWhatWasNotMeasuredSaysSo) {
     EXPECT_EQ(ScopeReadout::Measurements({}, kLetters), "");
 }
 
+TEST(ScopeReadout, AnAxisWithAMachineUnitShowsItsValuesInItToAPulsesResolution) {
+    std::array<MoveMeasurements, kScopeAxes> m{};
+    for (auto& axis : m) {
+        axis.valid = axis.hasFinal = axis.hasFollowingError = true;
+        axis.peakSpeed = 25000;
+        axis.peakAcceleration = 500000;
+        axis.finalCommand = -12345;
+        axis.largestFollowingError = 7;
+    }
+    std::array<std::optional<Settling>, kScopeAxes> settled{};
+    Settling& x = settled[0].emplace();
+    x.valid = true;
+    x.overshoot = 15;
+    x.cruisePeakError = 42;
+    x.cruiseRmsError = 40.25;
+    // mm at 1000 pulses, degrees at 36 pulses (two decimals reach one pulse), Z in pulses.
+    const ScopeReadout::Units units{{{"mm", 1000}, {"deg", 36}, {}}};
+    const std::string text = ScopeReadout::Measurements(m, kLetters, settled, 10, units);
+    for (const char* line :
+         {"  peak speed: 25.000 mm/s\n", "  final command: -12.345 mm (-12345)\n",
+          "  largest following error: 0.007 mm (7)\n", "  peak acceleration: 500.000 mm/s\u00b2\n",
+          "    overshoot: 0.015 mm (15)\n",
+          "    cruise following error: peak 0.042 mm (42), RMS 0.040 mm (40)\n",
+          "  peak speed: 694.44 deg/s\n", "  final command: -342.92 deg (-12345)\n",
+          "\nZ\n  duration: 0.000 s\n  peak speed: 25000 PPS\n", "  final command: -12345\n",
+          "band \u00b110 pulses"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+    }
+}
+
 TEST(ScopeReadout, SettlingFollowsAnAxisParagraphAndTheXyViewListsEachPlanesContourError) {
     std::array<MoveMeasurements, kScopeAxes> m{};
     m[0].valid = true;

@@ -888,12 +888,17 @@ TEST_F(ScopeTriggerTest, MachineUnitsShowTheTracesAndCursorsInTheAxissUnitWhenIt
         const size_t n = scope.GetPlot().Data()->Count();
         EXPECT_DOUBLE_EQ(scope.GetPlot().Data()->Value(0, n - 1), 12.5) << "command, in mm";
         pf::PlotProbe(scope.GetPlot()).Click(scope.GetPlot().ViewEnd() - 0.05);
-        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT),
-                    HasSubstr("X command (mm): A 12.500"));
+        const std::string readout = scope.GetItemText(ScopeWindow::IDC_READOUT);
+        EXPECT_THAT(readout, HasSubstr("X command (mm): A 12.500"));
+        EXPECT_THAT(readout, HasSubstr("final command: 12.500 mm (12500)\n")) << readout;
+        EXPECT_THAT(readout, HasSubstr("peak speed: 20.000 mm/s\n")) << readout;
+        EXPECT_THAT(readout, HasSubstr("peak acceleration: 100.000 mm/s\u00b2\n")) << readout;
 
         pf::Robot::Click(scope, ScopeWindow::IDC_UNITS);  // back to pulses
         EXPECT_EQ(scope.GetPlot().Rows()[0].unit, "pulses");
         EXPECT_DOUBLE_EQ(scope.GetPlot().Data()->Value(0, n - 1), 12500);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT),
+                    HasSubstr("final command: 12500\n"));
         ASSERT_TRUE(scope.ExportCsv());
         EXPECT_THAT(ReadBytes(scope.LastExport()), HasSubstr("# values: positions and following "
                                                              "error in pulses"));
