@@ -365,7 +365,8 @@ bool CommissionWindow::RunSequence() {
     if (!sequence->Start(clock_())) {
         sequences_.push_back(sequence->Result());
         Say(spec.Title() + " on " + AxisLabel(slot_, axis_) + ": " +
-            std::string(SequenceResult::VerdictName(sequence->Result().verdict)));
+            std::string(SequenceResult::VerdictName(sequence->Result().verdict)) + ": " +
+            sequence->Result().diagnosis);
         ShowSequence();
         return false;
     }

@@ -70,6 +70,19 @@ protected:
             clock.Advance(10);
         }
     }
+    // The machine profile: axis X of slot 1 in `unit`, with its travel.
+    void WriteProfile(const std::string& unit, double perUnit, double lo, double hi) {
+        const fs::path folder = disk.Root() / "System_Disk/TARSIL/System";
+        fs::create_directories(folder);
+        std::ofstream(folder / "KV4MX_Machine.json") << Json{
+            {"axes",
+             {{{"slot", 1},
+               {"axis", "X"},
+               {"name", "table"},
+               {"unit", unit},
+               {"pulses_per_unit", perUnit},
+               {"travel", {lo, hi}}}}}}.dump();
+    }
     std::string Verdict(W& w, int step) { return w.GetItemText(W::IDC_STEP_FIRST + step); }
 
     ManualClock clock;
@@ -130,12 +143,7 @@ TEST_F(CommissionWindowTest, SwappedLimitSwitchesAreNamedAndASkippedStepStaysSki
 }
 
 TEST_F(CommissionWindowTest, ADirectionMoveLeavingTheMachinesTravelIsRefusedBeforeAnythingMoves) {
-    // Travel of +-2 mm at 1000 pulses per mm around the command counter at 0.
-    ASSERT_TRUE(fs::create_directories(disk.Root() / "System_Disk/TARSIL/System") ||
-                fs::exists(disk.Root() / "System_Disk/TARSIL/System"));
-    std::ofstream(disk.Root() / "System_Disk/TARSIL/System/KV4MX_Machine.json")
-        << R"({"axes": [{"slot": 1, "axis": "X", "name": "table", "unit": "mm",
-               "pulses_per_unit": 1000, "travel": [-2, 2]}]})";
+    WriteProfile("mm", 1000, -2, 2);  // +-2000 pulses about the command counter's 0
     WithWindow([&](W& w) {
         EXPECT_EQ(w.GetItemText(W::IDC_DISTANCE_LABEL), "Move (mm)");
         EXPECT_EQ(w.GetItemText(W::IDC_DISTANCE), "1") << "1000 pulses shown in mm";
@@ -157,6 +165,110 @@ TEST_F(CommissionWindowTest, ADirectionMoveLeavingTheMachinesTravelIsRefusedBefo
         int32_t after = 0;
         sim.Driver().kv4mx_get_cmdcounter(kSlot, kX, &after);
         EXPECT_EQ(after, before) << "nothing moved";
+    });
+}
+
+// Saves the kind's template beside the disk, lets `edit` change its JSON, and loads it again
+// through the window's path field.
+void LoadEdited(W& w, const fs::path& file, const std::function<void(Json&)>& edit) {
+    pf::Robot::PickComboItem(w, W::IDC_KIND, 0);  // Reversing A <-> B
+    pf::Robot::Type(w, W::IDC_SEQ_PATH, file.string());
+    pf::Robot::Click(w, W::IDC_SAVE);
+    ASSERT_TRUE(fs::exists(file)) << w.StatusText();
+    Json j = Json::parse(InputFile::Read(file.string()));
+    EXPECT_EQ(j.at("kind"), "reversing");
+    edit(j);
+    std::ofstream(file) << j.dump(2);
+    pf::Robot::Click(w, W::IDC_LOAD);
+}
+
+TEST_F(CommissionWindowTest, AReversingSequenceFromAnEditedTemplateRunsToItsVerdict) {
+    WriteProfile("pulses", 1, -1000000, 1000000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, kX, 1, 1));
+    WithWindow([&](W& w) {
+        LoadEdited(w, disk.Root() / "reversing.json", [](Json& j) {
+            j["cycles"] = 3;
+            j["b"] = 4000;
+        });
+        EXPECT_EQ(w.Spec().cycles, 3) << w.StatusText();
+        EXPECT_EQ(w.Spec().b, 4000);
+        pf::Robot::Click(w, W::IDC_RUN);
+        ASSERT_TRUE(w.SequenceRunning()) << w.StatusText();
+        EXPECT_FALSE(w.IsItemEnabled(W::IDC_START));
+        RunWhile(
+            [&] { return w.GetItemText(W::IDC_SEQ_PROGRESS).find("cycle") == std::string::npos; },
+            5000);
+        EXPECT_THAT(w.GetItemText(W::IDC_SEQ_PROGRESS), HasSubstr("cycle 1 of 3"));
+        EXPECT_THAT(w.GetItemText(W::IDC_SEQ_PROGRESS), HasSubstr(" s left"));
+        RunWhile([&] { return w.SequenceRunning(); });
+        ASSERT_EQ(w.SequenceResults().size(), 1u);
+        const SequenceResult& r = w.SequenceResults()[0];
+        EXPECT_EQ(r.verdict, Verdict::Pass) << r.diagnosis;
+        EXPECT_EQ(r.spec.slot, kSlot) << "run on the axis chosen";
+        EXPECT_EQ(w.GetItemText(W::IDC_SEQ_VERDICT), "Verdict: pass");
+        EXPECT_TRUE(w.IsItemEnabled(W::IDC_RUN));
+    });
+}
+
+TEST_F(CommissionWindowTest, ABadTemplateIsNamedAndTheSequenceHeldStaysAsItWas) {
+    WithWindow([&](W& w) {
+        LoadEdited(w, disk.Root() / "bad.json", [](Json& j) { j["cycles"] = "many"; });
+        EXPECT_THAT(w.StatusText(), HasSubstr("cycles"));
+        EXPECT_EQ(w.Spec().cycles, SequenceSpec::Template(SequenceKind::Reversing).cycles);
+    });
+}
+
+TEST_F(CommissionWindowTest, StopAllEndsARunningSequenceAndItsAxisComesToRest) {
+    WriteProfile("pulses", 1, -1000000, 1000000);
+    ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, kX, 1, 1));
+    WithWindow([&](W& w) {
+        pf::Robot::Click(w, W::IDC_RUN);  // the template: ten cycles of 20 000 pulses
+        ASSERT_TRUE(w.SequenceRunning()) << w.StatusText();
+        int32_t speed = 0;
+        RunWhile([&] { return sim.Driver().kv4mx_get_speed(kSlot, kX, &speed) == 0 && speed == 0; },
+                 5000);
+        ASSERT_NE(speed, 0) << "the axis moves";
+        pf::Robot::Click(w, W::IDC_STOP_ALL);
+        RunWhile([&] { return w.SequenceRunning(); }, 5000);
+        ASSERT_FALSE(w.SequenceRunning());
+        EXPECT_EQ(w.SequenceResults().back().verdict, Verdict::Stopped);
+        clock.Advance(100);
+        sim.Driver().kv4mx_get_speed(kSlot, kX, &speed);
+        EXPECT_EQ(speed, 0);
+        EXPECT_EQ(w.GetItemText(W::IDC_SEQ_VERDICT), "Verdict: stopped");
+    });
+}
+
+TEST_F(CommissionWindowTest, TheReportWrittenIsReadBackAsTheResultsTheWindowHolds) {
+    WriteProfile("pulses", 1, -1000000, 1000000);
+    // The checklist switches the servo on for the sequence after it.
+    WithWindow([&](W& w) {
+        pf::Robot::Click(w, W::IDC_WRITE);
+        EXPECT_THAT(w.StatusText(), HasSubstr("Nothing to report"));
+        pf::Robot::Click(w, W::IDC_START);
+        RunWhile([&] { return w.ChecklistRunning(); });
+        LoadEdited(w, disk.Root() / "short.json", [](Json& j) { j["cycles"] = 2; });
+        pf::Robot::Click(w, W::IDC_RUN);
+        RunWhile([&] { return w.SequenceRunning(); });
+        pf::Robot::Type(w, W::IDC_TECHNICIAN, "A. Fitter");
+        pf::Robot::Type(w, W::IDC_REMARKS, "line 3");
+        pf::Robot::ClearEdit(w, W::IDC_FOLDER);
+        pf::Robot::Type(w, W::IDC_FOLDER, (disk.Root() / "out").string());
+        pf::Robot::Click(w, W::IDC_WRITE);
+        ASSERT_FALSE(w.LastJson().empty()) << w.StatusText();
+        const Json doc = ResultsDocument::Read(InputFile::Read(w.LastJson()), w.LastJson());
+        EXPECT_EQ(doc.at("technician"), "A. Fitter");
+        EXPECT_EQ(doc.at("remarks"), "line 3");
+        ASSERT_EQ(doc.at("checklist").size(), w.ChecklistResults().size());
+        for (size_t i = 0; i < w.ChecklistResults().size(); ++i) {
+            EXPECT_EQ(doc["checklist"][i], w.ChecklistResults()[i].ToJson()) << i;
+        }
+        ASSERT_EQ(doc.at("sequences").size(), 1u);
+        EXPECT_EQ(doc["sequences"][0], w.SequenceResults()[0].ToJson());
+        EXPECT_EQ(ResultsDocument::Passed(doc), true);
+        const std::string html = InputFile::Read(w.LastHtml());
+        EXPECT_THAT(html, HasSubstr("<h2>Checklist</h2>"));
+        EXPECT_THAT(html, HasSubstr("Direction and encoder"));
     });
 }
 
