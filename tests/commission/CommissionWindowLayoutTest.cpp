@@ -7,6 +7,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Screens.h"
 #include "platform/testing/VirtualTime.h"
+#include "support/HostDialog.h"
 #include "support/ManualClock.h"
 #include "support/ScreenChild.h"
 #include "support/SimHarness.h"
@@ -15,14 +16,6 @@ namespace pavo {
 namespace {
 
 using W = CommissionWindow;
-
-constexpr std::string_view kHost = R"({"id": 907, "caption": "Host", "size": [100, 40],
-  "controls": [{"kind": "button", "id": 1, "text": "OK", "rect": [10, 10, 40, 14]}]})";
-
-class Host : public pf::Dialog {
-public:
-    Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
-};
 
 // Run in a child process at each scale factor (below); skipped in a plain run of the tests.
 TEST(CommissionLayout, DISABLED_AtThisScaleItOpensOnTheScreenWithEveryControlInSight) {
@@ -35,7 +28,7 @@ TEST(CommissionLayout, DISABLED_AtThisScaleItOpensOnTheScreenWithEveryControlInS
     sim.Driver().kv4mx_scan(&count, 0);
     sim.Driver().kv4mx_open_all();
     W window(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
-    Host host;
+    HostDialog host;
     pf::RunInNextModal([&](pf::Dialog& h) {
         ASSERT_TRUE(window.Open());
         pf::ProcessEvents();

@@ -16,6 +16,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/testing/Robot.h"
 #include "platform/testing/VirtualTime.h"
+#include "support/HostDialog.h"
 #include "support/ManualClock.h"
 #include "support/PromptsRecorder.h"
 #include "support/ScratchDisk.h"
@@ -35,14 +36,6 @@ constexpr uint16_t kX = 1;
 constexpr std::string_view kAwayFromHome =
     R"({"modules": [{"slot": 1, "axes": [{"position": 500123}]}]})";
 
-constexpr std::string_view kHost = R"({"id": 906, "caption": "Host", "size": [100, 40],
-  "controls": [{"kind": "button", "id": 1, "text": "OK", "rect": [10, 10, 40, 14]}]})";
-
-class Host : public pf::Dialog {
-public:
-    Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
-};
-
 class CommissionWindowTest : public ::testing::Test {
 protected:
     CommissionWindowTest() {
@@ -56,7 +49,7 @@ protected:
     void WithWindow(const std::function<void(W&)>& body) {
         W window(sim.Driver(), [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
         window.SetTarget(WorkTarget::OfAxes("Test", kSlot, {kX, 0, 0}));
-        Host host;
+        HostDialog host;
         pf::RunInNextModal([&](pf::Dialog& h) {
             ASSERT_TRUE(window.Open());
             body(window);
