@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ActiveTarget.h"
+#include "app/AppCommission.h"
 #include "app/AppModeWindows.h"
 #include "app/AppScope.h"
 #include "app/ConsolePrompts.h"
@@ -51,6 +52,10 @@ constexpr const char* kScopeShot = "scope.png";
 // The Machine panel is shown beside the Basic Operation window.
 constexpr int kMachineShotButton = 1001;
 constexpr const char* kMachineShot = "machine.png";
+// The Commissioning window is shown beside Basic Operation, with the checklist run on the
+// simulated machine.
+constexpr int kCommissionShotButton = 1001;
+constexpr const char* kCommissionShot = "commission.png";
 
 fs::path ExecutableFolder() {
     std::error_code ec;
@@ -113,6 +118,24 @@ bool ShowMachineAtWork(MachinePanel& panel, MotionDriver& driver) {
         driver.kv4mx_stop_move(slot, kX, 39);
         driver.kv4mx_servo_on(slot, kX, 0, 0);
     }
+    return true;
+}
+
+// Opens the Commissioning window beside the mode window in front; over the simulated machine
+// it runs the axis's checklist with the machine tripping the inputs, so the picture shows
+// every step's verdict. Over any other driver nothing is started.
+bool ShowCommissioning(AppCommission& commission, bool simulated) {
+    CommissionWindow& window = commission.Window();
+    if (!window.Open()) {
+        return false;
+    }
+    if (simulated && window.StartChecklist()) {
+        for (int waited = 0; waited < 30000 && window.ChecklistRunning(); waited += 100) {
+            pf::ProcessEventsFor(100);
+        }
+        window.StopEverything();  // a step that never ends leaves nothing moving
+    }
+    pf::ProcessEventsFor(150);
     return true;
 }
 
@@ -183,6 +206,10 @@ std::optional<Launcher::Options> Launcher::Parse(const std::vector<std::string>&
             options.exitWhenShown = true;
             continue;
         }
+        if (arg == "--commission") {
+            options.commission = true;
+            continue;
+        }
         if (arg == "--scope") {
             options.scope = true;
             continue;
@@ -237,6 +264,9 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "                     (needs no display)\n"
         << "  --scope            open the Motion Scope with the first mode window\n"
         << "                     (F9 opens it from any mode window too)\n"
+        << "  --commission       open the Commissioning window with the first mode window\n"
+        << "                     (F11 opens it from any window too): the checklist of an\n"
+        << "                     axis, test sequences from template files, the report\n"
         << "  --exit-when-shown  quit as soon as the start window is shown, printing\n"
         << "                     \"shown <ns>\" (the steady clock's reading at that moment);\n"
         << "                     for measuring start-up\n"
@@ -256,8 +286,9 @@ void Launcher::PrintUsage(std::ostream& out) {
         << "  Qt's own options (-platform linuxfb|eglfs|vnc:port=5900, -display, -style, ...\n"
         << "                     as QApplication documents them) are taken too\n\n"
         << "Keys in every window: F12 stops every axis of every module (also the Motion\n"
-        << "Scope's and the Machine panel's \"Stop all (F12)\"); F9 the Motion Scope,\n"
-        << "F10 the Machine panel.\n\n"
+        << "Scope's, the Machine panel's and the Commissioning window's \"Stop all (F12)\")\n"
+        << "and ends a running checklist or test sequence; F9 the Motion Scope, F10 the\n"
+        << "Machine panel, F11 the Commissioning window.\n\n"
         << "Sub-commands (no display; config and report need no driver):\n"
         << "  config show FILE, config export FILE [-o OUT.json], config import IN.json -o OUT,\n"
         << "  config diff A B\n"
@@ -338,6 +369,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
     ActiveTarget target;
     AppScope scope(*driver, target, false);
     MachineAccess machine(*driver, target);
+    AppCommission commission(*driver, target, driverPath, false);
     pf::RunInNextModal([&](pf::Dialog& start) {
         pf::ProcessEvents();
         save(start, kStartShot);
@@ -357,6 +389,11 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
                     save(*machine.Panel(), kMachineShot);
                     machine.Panel()->Close();
                 }
+                if (shot.button == kCommissionShotButton &&
+                    ShowCommissioning(commission, simulated)) {
+                    save(commission.Window(), kCommissionShot);
+                    commission.Window().Close();
+                }
                 mode.EndDialog(pf::IDCANCEL);
             });
             start.SendClick(shot.button);
@@ -366,7 +403,7 @@ bool Launcher::SaveScreenshots(const std::string& driverPath, const std::string&
     if (StartStatus(app.Run(), err) != 0)
         return false;
     const int expected =
-        2 + static_cast<int>(std::size(kModeShots)) + (machine.Panel() != nullptr ? 1 : 0);
+        3 + static_cast<int>(std::size(kModeShots)) + (machine.Panel() != nullptr ? 1 : 0);
     if (saved != expected) {
         err << kProgram << ": " << saved << " of " << expected << " windows were saved\n";
     }
@@ -458,6 +495,7 @@ int Launcher::Main(int argc, char** argv) {
     AppScope scope(*driver, target, options->scope);
     MachineAccess machine(*driver, target);
     StopAllKey stopAll(std::cerr);
+    AppCommission commission(*driver, target, driverPath, options->commission, &stopAll);
     if (options->machine) {
         if (machine.Panel() == nullptr) {
             std::cerr << kProgram << ": the driver library " << driverPath

@@ -21,6 +21,7 @@ public:
         std::string screenshotFolder;  // empty: show the windows instead
         bool exitWhenShown = false;    // quit once the start window is shown (start-up timing)
         bool scope = false;            // open the Motion Scope with the first mode window
+        bool commission = false;       // open the Commissioning window with the first mode window
         bool version = false;
         std::string checkDriverPath{};           // set: check this driver library and exit
         std::string checkDriverTimeout{};        // seconds per call of the check (text)

@@ -26,6 +26,9 @@ StopAllKey::~StopAllKey() {
 }
 
 bool StopAllKey::Press(pf::Dialog& active) {
+    if (alsoStop_) {
+        alsoStop_();
+    }
     PavoApp* app = PavoApp::Instance();
     auto* main = app != nullptr ? dynamic_cast<MainDialog*>(app->GetMainWnd()) : nullptr;
     if (main == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 namespace pf {
@@ -22,9 +23,12 @@ public:
     // What the key does with `active` the window the user works in. False when there was
     // nothing to stop (no start window, so no card table) or a stop failed.
     bool Press(pf::Dialog& active);
+    // Runs first at every press: a tool window's own run (a test sequence) ends with the axes.
+    void AlsoStop(std::function<void()> stop) { alsoStop_ = std::move(stop); }
 
 private:
     std::ostream& err_;
+    std::function<void()> alsoStop_;
 };
 
 }  // namespace pavo

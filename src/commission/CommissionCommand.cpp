@@ -4,7 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -14,13 +13,12 @@
 #include "cli/ConfigError.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFile.h"
+#include "commission/CommissionFacts.h"
 #include "commission/CommissionPlan.h"
-#include "commission/DiskFile.h"
 #include "commission/MachineProfile.h"
 #include "commission/PlanRunner.h"
 #include "commission/Report.h"
 #include "commission/ResultsDocument.h"
-#include "core/Sha256.h"
 #include "core/ApplyAxisSettings.h"
 #include "core/AxisNames.h"
 #include "core/ErrorText.h"
@@ -75,27 +73,6 @@ std::string CallFailed(const char* call, int16_t result) {
     return text;
 }
 
-// The library file behind `path`, its digest, and the version its name carries, if any: the
-// kv4mx entries have none to ask for.
-Json DriverFacts(const std::string& path) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    Json facts = {{"file", ec ? path : real.string()}};
-    std::ifstream in(ec ? fs::path(path) : real, std::ios::binary);
-    Sha256 sha;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        sha.Update(chunk, static_cast<std::size_t>(in.gcount()));
-    facts["sha256"] = sha.FinishHex();
-    const std::string name = (ec ? fs::path(path) : real).filename().string();
-    const auto so = name.find(".so.");
-    facts["version"] = so != std::string::npos
-                           ? name.substr(so + 4)
-                           : "none given (the driver has no version entry; its file is named "
-                             "by its SHA-256)";
-    return facts;
-}
-
 struct Arguments {
     std::string plan, driver, disk, json, report;
 };
@@ -131,39 +108,6 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     return a;
 }
 
-// The configuration file on the controller's disk: what the report states and what bounds
-// the axes (its soft limits).
-struct Configuration {
-    std::optional<std::string> bytes;
-    std::optional<ConfigDocument> document;
-};
-
-Json ConfigurationFacts(const Configuration& c, bool applied, const std::string& asDelivered) {
-    Json j = {{"path", std::string(kDefaultConfigPath)}, {"present", c.bytes.has_value()}};
-    if (c.document) {
-        j["sha256"] = Sha256::Hex(*c.bytes);
-        j["applied"] = applied;
-        j["export"] = Json::parse(c.document->ToJson());
-        j["noticed"] = c.document->notes;
-    }
-    if (!asDelivered.empty()) {
-        std::string delivered;
-        try {
-            delivered = InputFile::Read(asDelivered);
-        } catch (const ConfigError& e) {
-            throw Refusal(e.what());
-        }
-        const ConfigDocument d =
-            ConfigDocument::FromBytes(delivered, asDelivered, ConfigDocument::Reading::AsLoaded);
-        Json diff = {{"path", asDelivered}, {"sha256", Sha256::Hex(delivered)}};
-        diff["differences"] =
-            c.document ? ConfigDocument::Differences(d, *c.document)
-                       : std::vector<std::string>{"no configuration file on the controller"};
-        j["as_delivered"] = diff;
-    }
-    return j;
-}
-
 int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::ostream& err) {
     std::string planText;
     try {
@@ -194,15 +138,10 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
         throw Refusal(r != 0 ? CallFailed("kv4mx_scan()", r) : "kv4mx_scan() found no module");
     if (const int16_t r = driver->kv4mx_open_all(); r != 0)
         throw Refusal(CallFailed("kv4mx_open_all()", r));
-    Json modules = Json::array();
+    const Json modules = CommissionFacts::Modules(*driver, count);
     std::vector<int> slots;
-    for (int32_t i = 0; i < count; ++i) {
-        kv4mx_cardinfo info{};
-        if (driver->kv4mx_get_cardinfo(i, &info, 0) != 0)
-            break;
-        modules.push_back({{"slot", info.slot}, {"card_id", info.card_id}, {"axes", info.axes}});
-        slots.push_back(info.slot);
-    }
+    for (const Json& m : modules)
+        slots.push_back(m["slot"].get<int>());
     for (std::size_t i = 0; i < plan.sequences.size(); ++i) {
         const int slot = plan.sequences[i].slot;
         if (std::find(slots.begin(), slots.end(), slot) == slots.end())
@@ -210,12 +149,7 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
                           "].slot: no module in slot " + std::to_string(slot));
     }
 
-    Configuration config;
-    config.bytes = DiskFile::Read(kDefaultConfigPath);
-    if (config.bytes) {
-        config.document = ConfigDocument::FromBytes(*config.bytes, std::string(kDefaultConfigPath),
-                                                    ConfigDocument::Reading::AsLoaded);
-    }
+    const CommissionFacts::Configuration config = CommissionFacts::Configuration::Load();
     const std::optional<MachineProfile> profile = MachineProfile::Load();
 
     // Everything the report states is gathered before anything is sent: a bad as-delivered
@@ -223,13 +157,17 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
     ResultsDocument::Facts facts;
     facts.programVersion = context.programVersion;
     facts.driverPath = driverPath;
-    facts.driver = DriverFacts(driverPath);
+    facts.driver = CommissionFacts::Driver(driverPath);
     facts.modules = modules;
     facts.date = ResultsDocument::UtcNow();
     facts.technician = plan.technician;
     facts.remarks = plan.remarks;
-    facts.configuration =
-        ConfigurationFacts(config, config.document && plan.applyConfiguration, plan.asDelivered);
+    try {
+        facts.configuration = CommissionFacts::ConfigurationFacts(
+            config, config.document && plan.applyConfiguration, plan.asDelivered);
+    } catch (const ConfigError& e) {
+        throw Refusal(e.what());
+    }
     facts.profile = profile ? Json::parse(profile->ToJson()) : Json(nullptr);
 
     // Each axis the plan uses: its settings sent as the program's start sends them, its
@@ -239,20 +177,14 @@ int RunPlan(const Arguments& a, const CommissionCommand::Context& context, std::
         const auto key = std::make_pair(s.slot, s.axis);
         if (bounds.count(key) != 0)
             continue;
-        AxisBounds b;
-        if (profile)
-            b.profile = profile->For(s.slot, s.axis);
+        std::optional<AxisSettings> settings;
         if (config.document && config.document->slots[s.slot].present) {
-            AxisSettings settings =
-                config.document->slots[s.slot].axes[AxisNames::IndexOfMask(s.axis)];
+            settings = config.document->slots[s.slot].axes[AxisNames::IndexOfMask(s.axis)];
             if (plan.applyConfiguration)
-                ApplyAxisSettings(*driver, s.slot, s.axis, settings);
-            if (settings.softLimitEnable == 1) {
-                b.softMinus = settings.softLimitMinus;
-                b.softPlus = settings.softLimitPlus;
-                b.softOnEncoder = settings.softLimitSource != 0;
-            }
+                ApplyAxisSettings(*driver, s.slot, s.axis, *settings);
         }
+        const AxisBounds b = CommissionFacts::Bounds(settings ? &*settings : nullptr,
+                                                     profile ? &*profile : nullptr, s.slot, s.axis);
         if (plan.servoOn) {
             if (const int16_t r = driver->kv4mx_servo_on(s.slot, s.axis, 1, 1); r != 0)
                 err << kProgram << ": commission: slot " << int{s.slot} << " "

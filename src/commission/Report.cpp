@@ -83,11 +83,13 @@ std::string WithUnit(double value, const std::string& unit, const Unit& axis) {
 }
 
 std::string VerdictMark(const std::string& verdict) {
-    const std::string upper = verdict == "pass"      ? "PASS"
-                              : verdict == "fail"    ? "FAIL"
-                              : verdict == "refused" ? "REFUSED"
-                              : verdict == "stopped" ? "STOPPED"
-                                                     : "NOT RUN";
+    const std::string upper = verdict == "pass"        ? "PASS"
+                              : verdict == "fail"      ? "FAIL"
+                              : verdict == "refused"   ? "REFUSED"
+                              : verdict == "stopped"   ? "STOPPED"
+                              : verdict == "skipped"   ? "SKIPPED"
+                              : verdict == "timed out" ? "TIMED OUT"
+                                                       : "NOT RUN";
     return "<span class=\"mark " + (verdict == "pass" ? std::string("pass") : "fail") + "\">" +
            upper + "</span>";
 }
@@ -231,6 +233,29 @@ std::string Steps(const Json& steps) {
     return html + "</table>";
 }
 
+// The checklist steps, one row each: the step, what it asks, what was seen, the verdict.
+std::string Checklist(const Json& steps) {
+    std::string h =
+        "<h2>Checklist</h2>\n<table class=\"c\"><tr><th>axis</th><th>step</th>"
+        "<th>criteria</th><th>measured</th><th>verdict</th><th>diagnosis</th></tr>";
+    for (const Json& s : steps) {
+        std::string criteria;
+        for (const Json& c : s["criteria"])
+            criteria +=
+                (criteria.empty() ? "" : "; ") + (c.is_string() ? c.get<std::string>() : c.dump());
+        std::string measured;
+        for (const auto& [key, value] : s["measured"].items())
+            measured += (measured.empty() ? "" : "; ") + key + " " +
+                        (value.is_string() ? value.get<std::string>() : value.dump());
+        h += "<tr><td>slot " + Escape(Text(s, "slot")) + " " + Escape(Text(s, "axis")) +
+             "</td><td>" + Escape(Text(s, "step")) + "</td><td>" + Escape(criteria) + "</td><td>" +
+             Escape(measured.empty() ? "-" : measured) + "</td><td>" +
+             VerdictMark(Text(s, "verdict")) + "</td><td>" + Escape(Text(s, "diagnosis")) +
+             "</td></tr>";
+    }
+    return h + "</table>\n";
+}
+
 constexpr const char* kStyle = R"(
 body { font-family: sans-serif; font-size: 11pt; margin: 2em; color: #111; }
 h1 { font-size: 18pt; margin-bottom: 0.2em; }
@@ -326,7 +351,12 @@ std::string Report::Html(const Json& doc) {
         h += "</table>";
     }
 
+    const bool checklist = doc.contains("checklist") && doc["checklist"].is_array();
+    if (checklist)
+        h += Checklist(doc["checklist"]);
     h += "<h2>Sequences</h2>\n";
+    if (checklist && doc["sequences"].empty())
+        h += "<p>None run.</p>\n";
     int n = 0;
     for (const Json& s : doc["sequences"]) {
         ++n;

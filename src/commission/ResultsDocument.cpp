@@ -4,28 +4,37 @@
 
 namespace pavo {
 
-Json ResultsDocument::Build(const Facts& facts, const std::vector<SequenceResult>& results) {
+Json ResultsDocument::Build(const Facts& facts, const std::vector<SequenceResult>& results,
+                            const std::vector<ChecklistStep>& checklist) {
     Json sequences = Json::array();
-    bool pass = !results.empty();
+    bool pass = !results.empty() || !checklist.empty();
     for (const SequenceResult& r : results) {
         sequences.push_back(r.ToJson());
         pass = pass && r.verdict == Verdict::Pass;
     }
+    Json steps = Json::array();
+    for (const ChecklistStep& step : checklist) {
+        steps.push_back(step.ToJson());
+        pass = pass && step.verdict == "pass";
+    }
     Json driver = facts.driver;
     driver["path"] = facts.driverPath;
-    return {{"format", kFormat},
-            {"format_version", kFormatVersion},
-            {"program", {{"name", "kv4mx-pavo"}, {"version", facts.programVersion}}},
-            {"date", facts.date},
-            {"technician", facts.technician},
-            {"remarks", facts.remarks},
-            {"driver", driver},
-            {"controller", {{"modules", facts.modules}}},
-            {"configuration", facts.configuration},
-            {"profile", facts.profile},
-            {"sequences", sequences},
-            {"verdict", pass ? "pass" : "fail"},
-            {"basis", kBasis}};
+    Json doc = {{"format", kFormat},
+                {"format_version", kFormatVersion},
+                {"program", {{"name", "kv4mx-pavo"}, {"version", facts.programVersion}}},
+                {"date", facts.date},
+                {"technician", facts.technician},
+                {"remarks", facts.remarks},
+                {"driver", driver},
+                {"controller", {{"modules", facts.modules}}},
+                {"configuration", facts.configuration},
+                {"profile", facts.profile},
+                {"sequences", sequences},
+                {"verdict", pass ? "pass" : "fail"},
+                {"basis", kBasis}};
+    if (!steps.empty())
+        doc["checklist"] = steps;
+    return doc;
 }
 
 bool ResultsDocument::Passed(const Json& doc) {
@@ -55,6 +64,20 @@ Json ResultsDocument::Read(std::string_view text, const std::string& name) {
     for (const char* key : {"program", "driver", "controller", "configuration"})
         need(doc, "", key, &Json::is_object, "an object");
     need(doc, "", "sequences", &Json::is_array, "a list");
+    if (doc.contains("checklist")) {
+        need(doc, "", "checklist", &Json::is_array, "a list");
+        const Json& steps = doc["checklist"];
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const std::string place = "checklist[" + std::to_string(i) + "]";
+            if (!steps[i].is_object())
+                throw FileFault(name + ": " + place + ": not an object");
+            for (const char* key : {"axis", "step", "verdict", "diagnosis"})
+                need(steps[i], place, key, &Json::is_string, "a text");
+            need(steps[i], place, "slot", &Json::is_number_integer, "a whole number");
+            need(steps[i], place, "criteria", &Json::is_array, "a list");
+            need(steps[i], place, "measured", &Json::is_object, "an object");
+        }
+    }
     const Json& sequences = doc["sequences"];
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         const std::string place = "sequences[" + std::to_string(i) + "]";

@@ -4,13 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "commission/ChecklistStep.h"
 #include "commission/JsonFields.h"
 #include "commission/SequenceResult.h"
 
 namespace pavo {
 
 // A commissioning run's results as one JSON document: what ran, on what, by whom, against
-// which configuration, and every sequence's criteria, measurements, verdict and worst cycle.
+// which configuration, every checklist step's criteria, measurements, verdict and diagnosis,
+// and every sequence's criteria, measurements, verdict and worst cycle.
 // The report is rendered from it alone, so `report RESULTS.json` gives the same report again.
 class ResultsDocument {
 public:
@@ -29,8 +31,10 @@ public:
         Json profile = nullptr;
     };
 
-    static Json Build(const Facts& facts, const std::vector<SequenceResult>& results);
-    // Every sequence passed.
+    // The checklist steps are kept only when there are any (a run without windows has none).
+    static Json Build(const Facts& facts, const std::vector<SequenceResult>& results,
+                      const std::vector<ChecklistStep>& checklist = {});
+    // Every checklist step and every sequence passed.
     static bool Passed(const Json& doc);
     // Reads a results file, checking what the report needs; a FileFault names the place.
     static Json Read(std::string_view text, const std::string& name);

@@ -31,7 +31,7 @@ const std::map<std::string, std::vector<AccessibleNode>>& Trees() {
 }
 
 TEST(Accessibility, EveryInteractiveControlHasAUniqueNameThatIsNoValue) {
-    ASSERT_EQ(Trees().size(), 6u);
+    ASSERT_EQ(Trees().size(), 7u);
     for (const auto& [window, nodes] : Trees()) {
         std::set<std::pair<std::string, std::string>> seen;
         for (const AccessibleNode& n : nodes) {
@@ -102,6 +102,10 @@ TEST(Accessibility, ControlsAreNamedByTheirLabelRowAndColumn) {
         {"machine", "push button", "Near home U"},
         {"machine", "check box", "INP Z"},
         {"machine", "edit", "Servo lag (ms) Y"},
+        {"commission", "combo box", "Axis"},
+        {"commission", "edit", "Move (pulses)"},
+        {"commission", "check box", "Trip inputs on the simulated machine"},
+        {"commission", "push button", "Write report"},
     };
     for (const Expected& e : expected) {
         const auto& nodes = Trees().at(e.window);

@@ -4,6 +4,7 @@
 
 #include "AppRun.h"
 #include "app/ActiveTarget.h"
+#include "app/AppCommission.h"
 #include "app/AppScope.h"
 #include "app/MachineAccess.h"
 #include "machine/MachinePanel.h"
@@ -24,6 +25,7 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
     ActiveTarget target;
     AppScope scope(sim.Driver(), target, false);
     MachineAccess machine(sim.Driver(), target);
+    AppCommission commission(sim.Driver(), target, "", false);
     int visited = 0;
     const auto see = [&](pf::Dialog& d, const std::string& name) {
         pf::ProcessEvents();
@@ -50,13 +52,16 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
                             see(*machine.Panel(), "machine");
                             machine.Panel()->Close();
                         }
+                        pf::Robot::PressFunctionKey(d, AppCommission::kOpenKey);
+                        see(commission.Window(), "commission");
+                        commission.Window().Close();
                     }
                 },
                 pf::IDCANCEL);
             main.SendClick(mode.button);
         }
     });
-    EXPECT_EQ(visited, 6) << "every window was seen";
+    EXPECT_EQ(visited, 7) << "every window was seen";
 }
 
 }  // namespace pavo

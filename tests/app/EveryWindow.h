@@ -1,7 +1,8 @@
 #pragma once
 
 // Opens every window of the program in turn over the simulated modules: the start window, the
-// three mode windows, and the Motion Scope and the Machine panel beside Basic Operation.
+// three mode windows, and the Motion Scope, the Machine panel and the Commissioning window
+// beside Basic Operation.
 #include <functional>
 #include <string>
 
@@ -10,7 +11,7 @@
 namespace pavo {
 
 // `visit` runs with each window open and shown: "start", "config", "basic", "interp", "scope",
-// "machine".
+// "machine", "commission".
 void VisitEveryWindow(
     const std::function<void(pf::Dialog& window, const std::string& name)>& visit);
 

@@ -100,7 +100,7 @@ TEST(Launcher, ScreenshotsEveryWindowOverTheSimulatedModules) {
               std::string::npos)
         << err.str();
     for (const char* file : {"start.png", "configuration.png", "basic-operation.png",
-                             "interpolation.png", "scope.png", "machine.png"}) {
+                             "interpolation.png", "scope.png", "machine.png", "commission.png"}) {
         const fs::path png = folder / "new" / file;
         ASSERT_TRUE(fs::exists(png)) << file;
         EXPECT_GT(fs::file_size(png), 1000u) << file;

@@ -47,7 +47,7 @@ TEST(ScreenshotSafety, AnotherDriverIsOnlyAskedQuestions) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "kv4mx_scan"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "kv4mx_get_cmdcounter"), calls.end());
     for (const char* file : {"start.png", "configuration.png", "basic-operation.png",
-                             "interpolation.png", "scope.png"}) {
+                             "interpolation.png", "scope.png", "commission.png"}) {
         EXPECT_TRUE(fs::exists(folder / file)) << file;
     }
     EXPECT_FALSE(fs::exists(folder / "machine.png"));  // such a library has no machine
