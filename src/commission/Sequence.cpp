@@ -941,7 +941,8 @@ void Sequence::Conclude(int64_t nowUs) {
             (c.measured ? Number(*c.measured) + " " + c.unit : std::string("not measured")) +
             (c.bound == B::AtMost ? ", at most " : ", at least ") + Number(c.limit) + " " + c.unit;
     }
-    if (!pass && spec_.kind == SequenceKind::Reversing && !firstFailure_.empty())
+    // Why the run fell short: a cycle's failure, or what ended a ladder's climb.
+    if (!pass && !firstFailure_.empty() && (spec_.kind == SequenceKind::Reversing || Ladder()))
         failures += "; " + firstFailure_;
     Finish(pass ? Verdict::Pass : Verdict::Fail, pass ? summary : failures, nowUs);
 }

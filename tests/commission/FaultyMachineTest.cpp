@@ -1,0 +1,408 @@
+// The commissioning engine over the simulated machine as it ships, its servo lagging 2 ms:
+// healthy, every check and sequence passes; with one fault, the check that should find it
+// fails, and its diagnosis says what was found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "commission/CommissionFixture.h"
+#include "commission/DirectionCheck.h"
+#include "commission/InputCheck.h"
+#include "commission/Sequence.h"
+#include "commission/ServoCheck.h"
+#include "kv4mx/kv4mx.h"
+#include "kv4mx/kv4mx_sim.h"
+
+namespace pavo {
+namespace {
+
+// Axis X of slot 1 powers on 20 500 pulses above the middle of its home switch (which spans
+// -1000..1000 of the machine), so that no switch, sensor or index pulse is active at the
+// start: the switch's middle is at command -20 500.
+constexpr int32_t kHomeAt = -20500;
+
+std::string Controller(std::string_view axisKeys, std::string_view faults) {
+    return std::string(
+               R"({"modules": [{"slot": 1, "axes": [{"position": 20500, "servo_lag_ms": 2)") +
+           (axisKeys.empty() ? "" : ", ") + std::string(axisKeys) + R"(, "faults": )" +
+           std::string(faults) + "}]}]}";
+}
+
+enum class Check { Input, Direction, Servo, Sequence };
+using Input = InputCheck::Input;
+
+// Each kind's values for this machine: strokes the axis's range allows, the home switch where
+// it is, and short enough to run many rows.
+SequenceSpec SpecFor(SequenceKind kind) {
+    SequenceSpec s = SequenceSpec::Template(kind);
+    s.slot = kSlot;
+    s.axis = kX;
+    switch (kind) {
+        case SequenceKind::Reversing:
+            s.cycles = 3;
+            break;
+        case SequenceKind::SpeedLadder:
+            s.b = 200000;
+            s.profile.accel = s.profile.decel = 200000000;
+            s.from = s.step = 250000;
+            s.settleMs = 50;
+            break;
+        case SequenceKind::AccelLadder:
+            s.b = 200000;
+            s.profile.speed = 1000000;
+            s.from = s.step = 60000000;
+            s.settleMs = 50;
+            break;
+        case SequenceKind::HomeRepeatability:
+        case SequenceKind::HomeBacklash:
+            s.homeAt = kHomeAt;
+            s.approach = 1300;
+            s.into = 200;
+            s.count = kind == SequenceKind::HomeBacklash ? 3 : 6;
+            break;
+    }
+    return s;
+}
+
+struct Outcome {
+    std::string verdict;  // "pass", "fail", "timed out", "refused", "stopped"
+    std::string diagnosis;
+    SequenceResult result;  // a sequence's
+};
+
+// One axis of the simulated machine, with or without faults, and the engine's checks on it.
+class Machine {
+public:
+    Machine(std::string_view axisKeys, std::string_view faults)
+        : sim(Controller(axisKeys, faults)), tap(sim.Driver()) {
+        int16_t count = 0;
+        EXPECT_EQ(0, sim.Driver().kv4mx_scan(&count, 0));
+        EXPECT_EQ(0, sim.Driver().kv4mx_open_all());
+        bounds.profile.travelMin = -2000000;
+        bounds.profile.travelMax = 2000000;
+    }
+
+    // The checklist's input step, the machine tripping the input as the unattended checklist
+    // does: a hand on the sensor a healthy machine wires to it, through the machine's wiring.
+    Outcome RunInput(Input input) {
+        const uint16_t bit = InputCheck::InfoOf(input).bit;
+        InputCheck check(tap, kSlot, kX, input, false, 1000, [this, bit](bool on) {
+            EXPECT_EQ(0, sim.Driver().kv4mx_sim_actuate(kSlot, kX, bit, on ? 1 : 0));
+        });
+        int64_t ms = 0;
+        check.Start(ms);
+        while (check.GetVerdict() == InputCheck::Verdict::Waiting && ms < 3000) {
+            ms += 10;
+            sim.AdvanceMs(10);
+            check.Poll(ms);
+        }
+        uint16_t actuated = 0, released = 0;
+        sim.Driver().kv4mx_sim_get_actuated(kSlot, kX, &actuated, &released);
+        EXPECT_EQ(0, actuated) << "the check's hand stays on a sensor";
+        static constexpr const char* kNames[] = {"waiting", "pass", "fail", "skipped", "timed out"};
+        return {kNames[static_cast<int>(check.GetVerdict())], check.Diagnosis(), {}};
+    }
+
+    Outcome RunDirection() {
+        ServoOn();
+        DirectionCheck::Settings settings;
+        settings.expectedRatio = 1.0;  // CW/CCW, the mode at power-on: a count a pulse
+        settings.lowest = *bounds.profile.travelMin;
+        settings.highest = *bounds.profile.travelMax;
+        DirectionCheck check(tap, kSlot, kX, settings);
+        int64_t ms = 0;
+        check.Start(ms);
+        while (check.GetVerdict() == DirectionCheck::Verdict::Waiting && ms < 60000) {
+            ms += 10;
+            sim.AdvanceMs(10);
+            check.Poll(ms);
+        }
+        return {check.GetVerdict() == DirectionCheck::Verdict::Passed ? "pass" : "fail",
+                check.Diagnosis(),
+                {}};
+    }
+
+    Outcome RunServo() {
+        ServoCheck check(tap, kSlot, kX, 200);
+        int64_t ms = 0;
+        check.Start(ms);
+        while (check.GetVerdict() == ServoCheck::Verdict::Waiting && ms < 3000) {
+            ms += 1;
+            sim.AdvanceMs(1);
+            check.Poll(ms);
+        }
+        return {check.GetVerdict() == ServoCheck::Verdict::Passed ? "pass" : "fail",
+                check.Diagnosis(),
+                {}};
+    }
+
+    Outcome RunSequence(const SequenceSpec& spec) {
+        ServoOn();
+        Sequence seq(tap, spec, bounds);
+        seq.Start(nowUs);
+        PollToEnd(seq, sim, nowUs, 3600, [](Sequence&) {});
+        const SequenceResult& r = seq.Result();
+        return {std::string(SequenceResult::VerdictName(r.verdict)), r.diagnosis, r};
+    }
+
+    void ServoOn() {
+        ASSERT_EQ(0, sim.Driver().kv4mx_servo_on(kSlot, kX, 1, 0));
+        sim.AdvanceMs(50);
+        nowUs += 50000;
+    }
+
+    // Counts the calls that set, start or stop anything.
+    int Commands() const {
+        int n = 0;
+        for (const std::string& c : tap.calls)
+            n += c.rfind("kv4mx_get_", 0) == 0 || c == "kv4mx_motion_done" ? 0 : 1;
+        return n;
+    }
+
+    SimHarness sim;
+    TappedDriver tap;
+    AxisBounds bounds;
+    int64_t nowUs = 0;
+};
+
+struct Row {
+    const char* what;
+    const char* faults;  // the axis's "faults" in the controller file
+    Check check;
+    Input input = Input::LimitMinus;              // the input step checked
+    SequenceKind kind = SequenceKind::Reversing;  // the sequence run
+    void (*tune)(SequenceSpec&) = nullptr;        // its values for this row
+    const char* verdict = "pass";
+    const char* says = "";      // words of the diagnosis
+    const char* axisKeys = "";  // more of the axis in the controller file
+    bool alarmInput = false;    // the module's alarm input enabled
+};
+
+TEST(FaultyMachine, EachCheckAndSequenceFindsItsFaultAndPassesTheHealthyMachine) {
+    using K = SequenceKind;
+    const Row rows[] = {
+        // The healthy machine passes everything.
+        {.what = "healthy LIMIT-",
+         .faults = "{}",
+         .check = Check::Input,
+         .input = Input::LimitMinus},
+        {.what = "healthy LIMIT+",
+         .faults = "{}",
+         .check = Check::Input,
+         .input = Input::LimitPlus},
+        {.what = "healthy near home",
+         .faults = "{}",
+         .check = Check::Input,
+         .input = Input::NearHome},
+        {.what = "healthy home", .faults = "{}", .check = Check::Input, .input = Input::Home},
+        {.what = "healthy index", .faults = "{}", .check = Check::Input, .input = Input::Index},
+        {.what = "healthy ALM", .faults = "{}", .check = Check::Input, .input = Input::Alarm},
+        {.what = "healthy EMG", .faults = "{}", .check = Check::Input, .input = Input::Emergency},
+        {.what = "healthy INP", .faults = "{}", .check = Check::Input, .input = Input::InPosition},
+        {.what = "healthy direction", .faults = "{}", .check = Check::Direction},
+        {.what = "healthy servo", .faults = "{}", .check = Check::Servo},
+        {.what = "healthy reversing",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::Reversing},
+        {.what = "healthy speed ladder",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::SpeedLadder},
+        {.what = "healthy acceleration ladder",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::AccelLadder},
+        {.what = "healthy home repeatability",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::HomeRepeatability},
+        {.what = "healthy backlash",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::HomeBacklash},
+
+        // Direction and encoder.
+        {.what = "encoder reversed",
+         .faults = R"({"encoder_reversed": true})",
+         .check = Check::Direction,
+         .verdict = "fail",
+         .says = "the encoder counts the other way forward"},
+        {.what = "wrong gearing",
+         .faults = R"({"encoder_ratio": 0.5})",
+         .check = Check::Direction,
+         .verdict = "fail",
+         .says = "0.5000 counts a pulse both ways where 1.0000 were expected"},
+        {.what = "backlash unseen by the encoder",
+         .faults = R"({"backlash": 40})",
+         .check = Check::Direction},
+
+        // Inputs.
+        {.what = "limits swapped, LIMIT+",
+         .faults = R"({"limits_swapped": true})",
+         .check = Check::Input,
+         .input = Input::LimitPlus,
+         .verdict = "fail",
+         .says = "LIMIT+ switch acts on the LIMIT- input"},
+        {.what = "limits swapped, LIMIT-",
+         .faults = R"({"limits_swapped": true})",
+         .check = Check::Input,
+         .input = Input::LimitMinus,
+         .verdict = "fail",
+         .says = "LIMIT- switch acts on the LIMIT+ input"},
+        {.what = "LIMIT- stuck active",
+         .faults = R"({"stuck": {"limit_minus": "active"}})",
+         .check = Check::Input,
+         .input = Input::LimitMinus,
+         .verdict = "fail",
+         .says = "LIMIT- reads active before it was tripped: stuck active"},
+        {.what = "home stuck inactive",
+         .faults = R"({"stuck": {"home": "inactive"}})",
+         .check = Check::Input,
+         .input = Input::Home,
+         .verdict = "timed out",
+         .says = "home is not wired, or stuck inactive"},
+        {.what = "EMG stuck inactive",
+         .faults = R"({"stuck": {"emergency": "inactive"}})",
+         .check = Check::Input,
+         .input = Input::Emergency,
+         .verdict = "timed out",
+         .says = "EMG is not wired, or stuck inactive"},
+
+        // Servo.
+        {.what = "INP stuck inactive",
+         .faults = R"({"stuck": {"inp": "inactive"}})",
+         .check = Check::Servo,
+         .verdict = "fail",
+         .says = "no in-position (INP) within 200 ms"},
+        {.what = "ALM stuck active",
+         .faults = R"({"stuck": {"alarm": "active"}})",
+         .check = Check::Servo,
+         .verdict = "fail",
+         .says = "the amplifier reports an alarm (ALM)"},
+
+        // Reversing: the amplifier trips on the 100 pulses a 50 000 PPS cruise trails by.
+        {.what = "alarm on following error, input off",
+         .faults = R"({"alarm_following_error": 50})",
+         .check = Check::Sequence,
+         .kind = K::Reversing,
+         .verdict = "fail",
+         .says = "ALM (the servo amplifier's alarm) is active"},
+        {.what = "alarm on following error, input on",
+         .faults = R"({"alarm_following_error": 50})",
+         .check = Check::Sequence,
+         .kind = K::Reversing,
+         .verdict = "fail",
+         .says = "ALM (the servo amplifier's alarm) is active",
+         .alarmInput = true},
+        {.what = "alarm on following error above what the moves reach",
+         .faults = R"({"alarm_following_error": 500})",
+         .check = Check::Sequence,
+         .kind = K::Reversing,
+         .alarmInput = true},
+        {.what = "backlash unseen by the encoder's returns",
+         .faults = R"({"backlash": 40})",
+         .check = Check::Sequence,
+         .kind = K::Reversing},
+        {.what = "a LIMIT+ switch within the stroke",
+         .faults = "{}",
+         .check = Check::Sequence,
+         .kind = K::Reversing,
+         .verdict = "fail",
+         .says = "LIMIT+ is active",
+         .axisKeys = R"("limit_plus": 30500)"},
+        {.what = "limits swapped, a stroke over the LIMIT+ switch",
+         .faults = R"({"limits_swapped": true})",
+         .check = Check::Sequence,
+         .kind = K::Reversing,
+         .verdict = "fail",
+         .says = "LIMIT- is active",
+         .axisKeys = R"("limit_plus": 30500)"},
+
+        // Ladders: the climb ends at the first step the motor stalls at.
+        {.what = "lost pulses above a speed",
+         .faults = R"({"lost_pulses": {"above_speed": 1100000}})",
+         .check = Check::Sequence,
+         .kind = K::SpeedLadder,
+         .tune = [](SequenceSpec& s) { s.require = 2000000; },
+         .verdict = "fail",
+         .says = "at 1250000 PPS the encoder differs from the command"},
+        {.what = "lost pulses above an acceleration",
+         .faults = R"({"lost_pulses": {"above_acc": 250000000}})",
+         .check = Check::Sequence,
+         .kind = K::AccelLadder,
+         .tune = [](SequenceSpec& s) { s.require = 400000000; },
+         .verdict = "fail",
+         .says = "at 300000000 PPS/s the encoder differs from the command"},
+        {.what = "alarm on following error ends the speed ladder",
+         .faults = R"({"alarm_following_error": 3000})",
+         .check = Check::Sequence,
+         .kind = K::SpeedLadder,
+         .tune = [](SequenceSpec& s) { s.require = 2000000; },
+         .verdict = "fail",
+         .says = "ALM"},
+
+        // The home switch.
+        {.what = "home stuck inactive, repeatability",
+         .faults = R"({"stuck": {"home": "inactive"}})",
+         .check = Check::Sequence,
+         .kind = K::HomeRepeatability,
+         .verdict = "fail",
+         .says = "no home switch edge"},
+        {.what = "home stuck active, repeatability",
+         .faults = R"({"stuck": {"home": "active"}})",
+         .check = Check::Sequence,
+         .kind = K::HomeRepeatability,
+         .verdict = "fail",
+         .says = "it must be seen released before the next homing"},
+        {.what = "home jitter over max_spread",
+         .faults = R"({"home_jitter": 15})",
+         .check = Check::Sequence,
+         .kind = K::HomeRepeatability,
+         .verdict = "fail",
+         .says = "spread of the edges met from"},
+        {.what = "backlash over max_backlash",
+         .faults = R"({"backlash": 40})",
+         .check = Check::Sequence,
+         .kind = K::HomeBacklash,
+         .verdict = "fail",
+         .says = "backlash plus switch hysteresis: 4"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine m(row.axisKeys, row.faults);
+        if (row.alarmInput) {
+            ASSERT_EQ(0, m.sim.Driver().kv4mx_set_alarm(kSlot, kX, 0x2000, 0));
+        }
+        Outcome o;
+        switch (row.check) {
+            case Check::Input:
+                o = m.RunInput(row.input);
+                break;
+            case Check::Direction:
+                o = m.RunDirection();
+                break;
+            case Check::Servo:
+                o = m.RunServo();
+                break;
+            case Check::Sequence: {
+                SequenceSpec spec = SpecFor(row.kind);
+                if (row.tune != nullptr)
+                    row.tune(spec);
+                o = m.RunSequence(spec);
+                break;
+            }
+        }
+        EXPECT_EQ(row.verdict, o.verdict) << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find(row.says)) << o.diagnosis;
+        // Whatever the end, the axis is left at rest.
+        uint8_t done = 0;
+        uint16_t finish = 0;
+        EXPECT_EQ(0, m.sim.Driver().kv4mx_motion_done(kSlot, kX, &done, &finish));
+        EXPECT_EQ(1, done);
+    }
+}
+
+}  // namespace
+}  // namespace pavo
