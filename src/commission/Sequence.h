@@ -97,6 +97,8 @@ private:
         std::optional<int64_t> inpMs;
         bool stopping = false;  // Approach: the edge was seen and the stop given
         std::optional<ScopeSample> edge;
+        double edgeAt = 0;             // Approach: the motor where the input changed
+        std::optional<double> before;  // Approach: the motor at the reading before the edge
         int64_t lastPollUs = 0;
     };
 
@@ -117,6 +119,10 @@ private:
     MoveProfile TravelProfile() const;
     MoveProfile StepProfile(int unit) const;
     bool Ladder() const;
+    // A ladder's climb into the measured values: the last passing step, the suggestion and
+    // what ended it; returns the last passing step.
+    std::optional<double> StateClimb();
+    std::string StepValue(int unit) const;  // "1250000 PPS"
 
     double Motor(const ScopeSample& s) const;  // the encoder in the command's frame
     double FollowingError(const ScopeSample& s) const;
@@ -161,6 +167,7 @@ private:
     double unitReturnCommand_ = 0, unitReturnEncoder_ = 0;
     double unitMismatch_[2] = {0, 0};
     std::optional<ScopeSample> unitEdge_[2];
+    double unitEdgeAt_[2] = {0, 0};
     int64_t worstGapUs_ = 0;
     double worstBadness_ = -1;
 

@@ -367,7 +367,7 @@ TEST(FaultyMachine, EachCheckAndSequenceFindsItsFaultAndPassesTheHealthyMachine)
          .check = Check::Sequence,
          .kind = K::HomeBacklash,
          .verdict = "fail",
-         .says = "backlash plus switch hysteresis: 4"},
+         .says = "backlash plus switch hysteresis: 40 pulses, at most 10"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -401,6 +401,221 @@ TEST(FaultyMachine, EachCheckAndSequenceFindsItsFaultAndPassesTheHealthyMachine)
         uint16_t finish = 0;
         EXPECT_EQ(0, m.sim.Driver().kv4mx_motion_done(kSlot, kX, &done, &finish));
         EXPECT_EQ(1, done);
+    }
+}
+
+// The play is met once each way: the edge going up comes B late, the edge coming back on
+// time. The simulated switch has no hysteresis, so what is measured is the play alone.
+TEST(FaultyMachine, BacklashIsMeasuredWithinOnePulse) {
+    struct Case {
+        int backlash;
+        uint32_t approachSpeed;
+    };
+    for (const Case c : {Case{0, 1000}, Case{1, 1000}, Case{40, 1000}, Case{333, 1000},
+                         Case{0, 5000}, Case{40, 5000}}) {
+        SCOPED_TRACE(std::to_string(c.backlash) + " pulses at " + std::to_string(c.approachSpeed) +
+                     " PPS");
+        Machine m("", R"({"backlash": )" + std::to_string(c.backlash) + "}");
+        SequenceSpec spec = SpecFor(SequenceKind::HomeBacklash);
+        spec.approachSpeed = c.approachSpeed;
+        spec.maxBacklash = c.backlash + 2;
+        const Outcome o = m.RunSequence(spec);
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        const Json& measured = o.result.measured;
+        const double resolution = measured["resolution_pulses"].get<double>();
+        EXPECT_EQ(c.approachSpeed / 1000.0, resolution);
+        EXPECT_NEAR(c.backlash, measured["backlash_plus_hysteresis"].get<double>(), 1);
+        for (const Json& pair : o.result.steps)
+            EXPECT_NEAR(c.backlash, pair["difference"].get<double>(), 1) << pair.dump();
+    }
+}
+
+// Each homing finds the switch within +-J of its place, so the edges of one side spread over
+// at most 2J and the reading's resolution; a plan that allows less fails, one that allows that
+// much passes.
+TEST(FaultyMachine, HomeRepeatabilityStaysWithinTwiceTheJitterAndTheResolution) {
+    for (const int jitter : {0, 5, 15, 100}) {
+        SCOPED_TRACE("J " + std::to_string(jitter));
+        Machine m("", R"({"home_jitter": )" + std::to_string(jitter) + "}");
+        SequenceSpec spec = SpecFor(SequenceKind::HomeRepeatability);
+        spec.count = 12;
+        const double bound = 2.0 * jitter + 1;  // 1000 PPS polled every millisecond
+        spec.maxSpread = static_cast<int32_t>(bound);
+        const Outcome o = m.RunSequence(spec);
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        EXPECT_EQ(1, o.result.measured["resolution_pulses"].get<double>());
+        const Json& sides = o.result.measured["sides"];
+        // The switch spans -1000..1000 of the machine, 20 500 above the command's zero.
+        const struct {
+            const char* side;
+            double edge;
+        } expected[] = {{"below", kHomeAt - 1000.5}, {"above", kHomeAt + 1000.5}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.side);
+            EXPECT_EQ(6, sides[e.side]["homings"].get<int>());
+            const double spread = sides[e.side]["spread"].get<double>();
+            EXPECT_LE(spread, bound);
+            if (jitter > 0) {
+                EXPECT_GE(spread, 1) << "the switch acted at one place every time";
+            }
+            EXPECT_NEAR(e.edge, sides[e.side]["mean"].get<double>(), jitter + 0.5);
+        }
+        if (jitter > 1) {
+            Machine strict("", R"({"home_jitter": )" + std::to_string(jitter) + "}");
+            spec.maxSpread = 1;
+            const Outcome tight = strict.RunSequence(spec);
+            EXPECT_EQ("fail", tight.verdict) << tight.diagnosis;
+            EXPECT_NE(std::string::npos, tight.diagnosis.find("at most 1 pulse"))
+                << tight.diagnosis;
+        }
+    }
+}
+
+// A motor that stalls above a speed or an acceleration is found by its ladder within one
+// step: the last passing step is the highest at or below it, and 90 % of it is suggested.
+TEST(FaultyMachine, TheLaddersFindWhereTheMotorStallsWithinOneStep) {
+    struct Case {
+        SequenceKind kind;
+        const char* lostPulses;
+        double stall, share;
+    };
+    const Case cases[] = {
+        {SequenceKind::SpeedLadder, "above_speed", 600000, 0.5},
+        {SequenceKind::SpeedLadder, "above_speed", 1100000, 0.5},
+        {SequenceKind::SpeedLadder, "above_speed", 2345678, 0.01},
+        {SequenceKind::SpeedLadder, "above_speed", 3900000, 0.5},
+        {SequenceKind::AccelLadder, "above_acc", 100000000, 0.5},
+        {SequenceKind::AccelLadder, "above_acc", 333000000, 0.05},
+    };
+    for (const Case& c : cases) {
+        const std::string faults = std::string(R"({"lost_pulses": {")") + c.lostPulses + R"(": )" +
+                                   std::to_string(static_cast<int64_t>(c.stall)) +
+                                   R"(, "share": )" + std::to_string(c.share) + "}}";
+        SCOPED_TRACE(faults);
+        Machine m("", faults);
+        const SequenceSpec spec = SpecFor(c.kind);
+        const Outcome o = m.RunSequence(spec);
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        const double last = o.result.measured["last_passing"].get<double>();
+        EXPECT_LE(last, c.stall);
+        EXPECT_GT(last, c.stall - static_cast<double>(spec.step));
+        EXPECT_EQ(std::floor(last * 0.9), o.result.measured["suggested"].get<double>());
+        // The climb ends at the first failing step, the one above.
+        const Json& failing = o.result.steps.back();
+        EXPECT_FALSE(failing["pass"].get<bool>());
+        EXPECT_EQ(last + static_cast<double>(spec.step), failing["value"].get<double>());
+        EXPECT_NE(std::string::npos, o.diagnosis.find("pulses lost")) << o.diagnosis;
+    }
+}
+
+struct Counters {
+    int32_t command = 0, encoder = 0;
+    int64_t machine = 0;
+    bool operator==(const Counters&) const = default;
+};
+
+Counters Read(SimDriver& d) {
+    Counters c;
+    int32_t error = 0;
+    EXPECT_EQ(0, d.kv4mx_get_cmdcounter(kSlot, kX, &c.command));
+    EXPECT_EQ(0, d.kv4mx_get_enccounter(kSlot, kX, &c.encoder));
+    EXPECT_EQ(0, d.kv4mx_sim_get_machine(kSlot, kX, &c.machine, &error));
+    return c;
+}
+
+// Where each kind would take the axis is known before it starts: one that would leave the
+// soft limits or the machine's travel asks the driver questions and tells it nothing.
+TEST(FaultyMachine, ASequenceThatWouldLeaveItsBoundsIsRefusedBeforeAnythingMoves) {
+    using K = SequenceKind;
+    struct Case {
+        SequenceKind kind;
+        void (*tune)(SequenceSpec&, AxisBounds&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {K::Reversing, [](SequenceSpec& s, AxisBounds&) { s.b = 20000; },
+         "beyond the soft limit SL+ at 15000 pulses"},
+        {K::Reversing,
+         [](SequenceSpec& s, AxisBounds&) {
+             s.a = -16000;
+             s.b = 0;
+         },
+         "beyond the soft limit SL- at -15000 pulses"},
+        {K::SpeedLadder, [](SequenceSpec&, AxisBounds&) {}, "SL+ at 15000 pulses"},
+        {K::AccelLadder,
+         [](SequenceSpec& s, AxisBounds&) {
+             s.a = -200000;
+             s.b = 0;
+         },
+         "SL- at -15000 pulses"},
+        {K::HomeRepeatability, [](SequenceSpec&, AxisBounds&) {}, "SL- at -15000 pulses"},
+        {K::HomeBacklash, [](SequenceSpec& s, AxisBounds&) { s.homeAt = 14000; },
+         "SL+ at 15000 pulses"},
+        {K::Reversing,
+         [](SequenceSpec& s, AxisBounds& b) {
+             b.softMinus = b.softPlus = std::nullopt;
+             b.profile.travelMax = 10000;
+             s.b = 10001;
+         },
+         "beyond the machine's travel, which ends at 10000 pulses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Machine m("", "{}");
+        m.bounds.softMinus = -15000;
+        m.bounds.softPlus = 15000;
+        SequenceSpec spec = SpecFor(c.kind);
+        c.tune(spec, m.bounds);
+        m.ServoOn();
+        const Counters before = Read(m.sim.Driver());
+        const Outcome o = m.RunSequence(spec);
+        EXPECT_EQ("refused", o.verdict) << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find(c.says)) << o.diagnosis;
+        EXPECT_EQ(0, m.Commands());
+        m.sim.AdvanceMs(1000);
+        EXPECT_TRUE(before == Read(m.sim.Driver())) << "the axis moved";
+    }
+}
+
+// A limit switch met on the way stops the sequence there: the axis is stopped and at rest
+// near the switch, short of where the sequence was heading, and the verdict names the switch.
+TEST(FaultyMachine, ALimitSwitchMetDuringASequenceStopsItThere) {
+    struct Case {
+        SequenceKind kind;
+        const char* axisKeys;
+        int64_t switchAt;  // machine position
+        const char* says;
+    };
+    const Case cases[] = {
+        {SequenceKind::Reversing, R"("limit_plus": 30500)", 30500, "LIMIT+ is active"},
+        {SequenceKind::SpeedLadder, R"("limit_plus": 120500)", 120500, "LIMIT+ is active"},
+        {SequenceKind::HomeRepeatability, R"("limit_minus": -1100)", -1100, "LIMIT- is active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Machine m(c.axisKeys, "{}");
+        const Outcome o = m.RunSequence(SpecFor(c.kind));
+        EXPECT_EQ("fail", o.verdict) << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find(c.says)) << o.diagnosis;
+        EXPECT_GE(m.tap.Count("kv4mx_stop_move"), 1);
+        uint8_t done = 0;
+        uint16_t finish = 0;
+        m.sim.Driver().kv4mx_motion_done(kSlot, kX, &done, &finish);
+        EXPECT_EQ(1, done);
+        m.sim.AdvanceMs(1000);
+        // At rest within what the lag lets the load run on past the switch.
+        EXPECT_NEAR(static_cast<double>(c.switchAt),
+                    static_cast<double>(Read(m.sim.Driver()).machine), 600);
+        ASSERT_TRUE(o.result.worst);
+        EXPECT_NE(std::string::npos, o.result.worst->why.find(c.says)) << o.result.worst->why;
+        if (c.kind == SequenceKind::SpeedLadder) {
+            // Failed, with how far the ladder climbed: not one step.
+            const Json& m = o.result.measured;
+            EXPECT_TRUE(m["last_passing"].is_null()) << m.dump();
+            EXPECT_NE(std::string::npos,
+                      m["first_failure"].get<std::string>().find("at 250000 PPS: LIMIT+ is active"))
+                << m.dump();
+        }
     }
 }
 
