@@ -132,6 +132,8 @@ std::string Sequence::Check(const ScopeSample& start) {
     range_ = {range.max_jerk, range.min_jerk,  range.min_acc,
               range.max_acc,  range.min_speed, range.max_speed};
     const AxisReading& r = start.axes[0];
+    if (!(bounds_.countsPerPulse > 0) || !std::isfinite(bounds_.countsPerPulse))
+        return "the encoder's counts per pulse of " + axisName + " must be a number above 0";
     if (!r.servoOn)
         return "the servo of " + axisName + " is off: switch it on before the sequence";
     if (!r.done)
@@ -273,10 +275,15 @@ std::string Sequence::Check(const ScopeSample& start) {
     const std::string span = "the sequence runs from " + Pulses(lo) + " to " + Pulses(hi);
     if (soft) {
         // The limits compare the encoder when so set: the envelope as the encoder reads it.
-        const int64_t shift = bounds_.softOnEncoder ? int64_t{r.encoder} - r.command : 0;
-        if (lo + shift <= *bounds_.softMinus)
+        const auto compared = [&](int32_t command) {
+            return bounds_.softOnEncoder
+                       ? r.encoder +
+                             bounds_.countsPerPulse * (static_cast<double>(command) - r.command)
+                       : static_cast<double>(command);
+        };
+        if (compared(lo) <= *bounds_.softMinus)
             return span + ", beyond the soft limit SL- at " + Pulses(*bounds_.softMinus);
-        if (hi + shift >= *bounds_.softPlus)
+        if (compared(hi) >= *bounds_.softPlus)
             return span + ", beyond the soft limit SL+ at " + Pulses(*bounds_.softPlus);
     }
     if (bounds_.profile.HasTravel()) {
@@ -468,7 +475,11 @@ std::string Sequence::Fault(const ScopeSample& s, bool& alarm) const {
 }
 
 double Sequence::Motor(const ScopeSample& s) const {
-    return s.axes[0].encoder + feBase_.value_or(0);
+    return EncoderPulses(s) + feBase_.value_or(0);
+}
+
+double Sequence::EncoderPulses(const ScopeSample& s) const {
+    return s.axes[0].encoder / bounds_.countsPerPulse;
 }
 
 double Sequence::FollowingError(const ScopeSample& s) const {
@@ -622,7 +633,7 @@ void Sequence::Completed(const Action& a, const ScopeSample& s, int64_t nowUs) {
         case Tag::None:
             break;
         case Tag::Baseline:
-            feBase_ = static_cast<double>(r.command) - r.encoder;
+            feBase_ = static_cast<double>(r.command) - EncoderPulses(s);
             break;
         case Tag::AtB:
             unitRestError_[0] = error;

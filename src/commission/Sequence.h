@@ -23,6 +23,9 @@ struct AxisBounds {
     std::optional<int32_t> softMinus, softPlus;  // only while the soft limits are on
     bool softOnEncoder = false;                  // they compare the encoder, not the command
     AxisProfile profile;                         // its travel, and the unit for messages
+    // Encoder counts per command pulse (the encoder's mode and the mechanics): the encoder is
+    // read in pulses through it.
+    double countsPerPulse = 1;
 };
 
 // One test sequence running on one axis, moved on by Poll(now) from whoever keeps time (a
@@ -124,7 +127,8 @@ private:
     std::optional<double> StateClimb();
     std::string StepValue(int unit) const;  // "1250000 PPS"
 
-    double Motor(const ScopeSample& s) const;  // the encoder in the command's frame
+    double Motor(const ScopeSample& s) const;  // the encoder in the command's frame, pulses
+    double EncoderPulses(const ScopeSample& s) const;
     double FollowingError(const ScopeSample& s) const;
     std::string Pulses(double pulses) const;  // "1200 pulses (1.200 mm)"
     void KeepIfWorst(double badness, std::string label, std::string why);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "commission/CommissionFixture.h"
@@ -616,6 +617,56 @@ TEST(FaultyMachine, ALimitSwitchMetDuringASequenceStopsItThere) {
                       m["first_failure"].get<std::string>().find("at 250000 PPS: LIMIT+ is active"))
                 << m.dump();
         }
+    }
+}
+
+// With the encoder in 1/1 AB mode it counts four a pulse; told so, every sequence reads it in
+// pulses: the healthy machine passes and the faults are measured as with one count a pulse.
+TEST(FaultyMachine, AnEncoderCountingFourAPulseIsReadInPulses) {
+    const auto machine = [](std::string_view faults) {
+        auto m = std::make_unique<Machine>("", faults);
+        EXPECT_EQ(0, m->sim.Driver().kv4mx_set_encoder_mode(kSlot, kX, 0x000, 0));
+        m->bounds.countsPerPulse = 4;
+        return m;
+    };
+    {
+        SCOPED_TRACE("reversing");
+        auto m = machine("{}");
+        const Outcome o = m->RunSequence(SpecFor(SequenceKind::Reversing));
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find("every return to A within 0 pulses"))
+            << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find("largest following error 100 pulses"))
+            << o.diagnosis;
+    }
+    {
+        SCOPED_TRACE("backlash");
+        auto m = machine(R"({"backlash": 40})");
+        SequenceSpec spec = SpecFor(SequenceKind::HomeBacklash);
+        spec.maxBacklash = 50;
+        const Outcome o = m->RunSequence(spec);
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        EXPECT_NEAR(40, o.result.measured["backlash_plus_hysteresis"].get<double>(), 1);
+    }
+    {
+        SCOPED_TRACE("speed ladder");
+        auto m = machine(R"({"lost_pulses": {"above_speed": 1100000}})");
+        const Outcome o = m->RunSequence(SpecFor(SequenceKind::SpeedLadder));
+        ASSERT_EQ("pass", o.verdict) << o.diagnosis;
+        EXPECT_EQ(1000000, o.result.measured["last_passing"].get<double>());
+    }
+    {
+        // Soft limits on the encoder compare counts: 20 000 pulses are 80 000 of them.
+        SCOPED_TRACE("soft limits on the encoder");
+        auto m = machine("{}");
+        m->bounds.softMinus = -50000;
+        m->bounds.softPlus = 50000;
+        m->bounds.softOnEncoder = true;
+        const Outcome o = m->RunSequence(SpecFor(SequenceKind::Reversing));
+        EXPECT_EQ("refused", o.verdict) << o.diagnosis;
+        EXPECT_NE(std::string::npos, o.diagnosis.find("beyond the soft limit SL+ at 50000"))
+            << o.diagnosis;
+        EXPECT_EQ(0, m->Commands());
     }
 }
 
