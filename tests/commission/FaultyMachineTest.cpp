@@ -670,5 +670,51 @@ TEST(FaultyMachine, AnEncoderCountingFourAPulseIsReadInPulses) {
     }
 }
 
+// What a machine does to a sequence while it runs, half a second in: a hand on EMG or on the
+// amplifier's alarm, the servo switched off. The axis is stopped and the sequence fails naming it.
+TEST(FaultyMachine, EmgAnAlarmOrTheServoGoingOffDuringASequenceStopsIt) {
+    struct Case {
+        const char* what;
+        void (*act)(SimDriver&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"EMG", [](SimDriver& d) { d.kv4mx_sim_actuate(kSlot, kX, KV4MX_DI_EMERGENCY, 1); },
+         "EMG (the emergency stop) is active"},
+        {"ALM", [](SimDriver& d) { d.kv4mx_sim_actuate(kSlot, kX, KV4MX_DI_ALARM, 1); },
+         "ALM (the servo amplifier's alarm) is active"},
+        {"servo off", [](SimDriver& d) { d.kv4mx_servo_on(kSlot, kX, 0, 0); },
+         "the servo went off"},
+    };
+    for (const SequenceKind kind : {SequenceKind::Reversing, SequenceKind::HomeRepeatability}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::string(SequenceSpec::KindName(kind)));
+            Machine m("", "{}");
+            m.ServoOn();
+            SequenceSpec spec = SpecFor(kind);
+            spec.b = 200000;  // still on its way when it happens
+            Sequence seq(m.tap, spec, m.bounds);
+            ASSERT_TRUE(seq.Start(m.nowUs));
+            const int64_t at = m.nowUs + 500000;
+            bool acted = false;
+            PollToEnd(seq, m.sim, m.nowUs, 600, [&](Sequence&) {
+                if (!acted && m.nowUs >= at) {
+                    acted = true;
+                    c.act(m.sim.Driver());
+                }
+            });
+            ASSERT_TRUE(acted);
+            EXPECT_EQ(Verdict::Fail, seq.Result().verdict);
+            EXPECT_NE(std::string::npos, seq.Result().diagnosis.find(c.says))
+                << seq.Result().diagnosis;
+            EXPECT_GE(m.tap.Count("kv4mx_stop_move"), 1);
+            uint8_t done = 0;
+            uint16_t finish = 0;
+            m.sim.Driver().kv4mx_motion_done(kSlot, kX, &done, &finish);
+            EXPECT_EQ(1, done);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pavo
