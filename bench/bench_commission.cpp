@@ -1,8 +1,11 @@
-// The commissioning sequence engine: one poll while a reversing sequence runs (its sample
-// through the scope's sampler, the safety checks and the state machine), beside the scope's
-// own sample of the same axis.
+// The commissioning sequence engine's cost while a sequence runs: one poll (its sample through
+// the scope's sampler, the safety checks and the state machine) of a reversing sequence, of a
+// home sequence approaching its switch at the fine poll and of a speed ladder, each on the
+// simulated machine with its servo lag; beside them the scope's own sample of the same moving
+// axis, which every poll contains, so the engine's share is the difference.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "commission/Sequence.h"
@@ -23,12 +26,28 @@ struct Machine {
         bounds.profile.travelMin = -1000000;
         bounds.profile.travelMax = 1000000;
     }
-    std::unique_ptr<pavo::Sequence> Reversing(int64_t nowUs) {
-        pavo::SequenceSpec spec = pavo::SequenceSpec::Template(pavo::SequenceKind::Reversing);
+    std::unique_ptr<pavo::Sequence> Start(pavo::SequenceKind kind, int64_t nowUs) {
+        pavo::SequenceSpec spec = pavo::SequenceSpec::Template(kind);
         spec.slot = kSlot;
         spec.axis = kX;
-        spec.b = 200000;
-        spec.cycles = 1000;
+        switch (kind) {
+            case pavo::SequenceKind::Reversing:
+                spec.b = 200000;
+                spec.cycles = 1000;
+                break;
+            case pavo::SequenceKind::SpeedLadder:
+                spec.b = 200000;
+                spec.profile.accel = spec.profile.decel = 200000000;
+                spec.from = spec.step = 250000;
+                spec.settleMs = 50;
+                break;
+            default:
+                // The built-in home switch spans -1000..1000: most of each homing is the slow
+                // approach, polled every millisecond.
+                spec.approach = 1300;
+                spec.count = 1000;
+                break;
+        }
         auto seq = std::make_unique<pavo::Sequence>(sim.Driver(), spec, bounds);
         seq->Start(nowUs);
         return seq;
@@ -37,26 +56,44 @@ struct Machine {
     pavo::AxisBounds bounds;
 };
 
-void BM_SequencePollWhileReversing(benchmark::State& state) {
+// Polls a running sequence whenever it asks; a finished one is started again, untimed.
+void SequencePoll(benchmark::State& state, pavo::SequenceKind kind) {
     Machine m;
     int64_t now = 0;
-    auto seq = m.Reversing(now);
+    auto seq = m.Start(kind, now);
     for (auto _ : state) {
         now = std::max(now + 1, seq->NextPollUs());
         m.sim.Clock().SetNs(now * 1000);
         seq->Poll(now);
         if (seq->Finished()) {
+            if (seq->Result().verdict != pavo::Verdict::Pass) {
+                state.SkipWithError(seq->Result().diagnosis.c_str());
+                break;
+            }
             state.PauseTiming();
-            seq = m.Reversing(now);
+            seq = m.Start(kind, now);
             state.ResumeTiming();
         }
     }
-    if (seq->Result().verdict == pavo::Verdict::Fail)
-        state.SkipWithError(seq->Result().diagnosis.c_str());
+}
+
+void BM_SequencePollWhileReversing(benchmark::State& state) {
+    SequencePoll(state, pavo::SequenceKind::Reversing);
 }
 BENCHMARK(BM_SequencePollWhileReversing);
 
-void BM_ScopeSampleOneMovingAxis(benchmark::State& state) {
+void BM_SequencePollWhileHoming(benchmark::State& state) {
+    SequencePoll(state, pavo::SequenceKind::HomeRepeatability);
+}
+BENCHMARK(BM_SequencePollWhileHoming);
+
+void BM_SequencePollWhileClimbingSpeedLadder(benchmark::State& state) {
+    SequencePoll(state, pavo::SequenceKind::SpeedLadder);
+}
+BENCHMARK(BM_SequencePollWhileClimbingSpeedLadder);
+
+// The scope's sample of the same axis while it moves, as each poll above takes one.
+void BM_ScopeSampleOneMovingAxisBesideSequence(benchmark::State& state) {
     Machine m;
     m.sim.Driver().kv4mx_velocity_move(kSlot, kX, 10, 1000, 1000, 0);
     pavo::ScopeSampler sampler(m.sim.Driver());
@@ -71,7 +108,7 @@ void BM_ScopeSampleOneMovingAxis(benchmark::State& state) {
         benchmark::DoNotOptimize(sampler.Read(now));
     }
 }
-BENCHMARK(BM_ScopeSampleOneMovingAxis);
+BENCHMARK(BM_ScopeSampleOneMovingAxisBesideSequence);
 
 }  // namespace
 

@@ -113,9 +113,12 @@ InputCheck::Verdict InputCheck::Poll(int64_t nowMs) {
         return End(Verdict::Passed, "");
     }
     if (nowMs - startMs_ >= timeoutMs_) {
-        return End(Verdict::TimedOut,
-                   "no input changed within " + std::to_string(timeoutMs_ / 1000) +
-                       " s: " + std::string(info.name) + " is not wired, or stuck inactive");
+        // In seconds when whole, else in ms: half a second is never shown as "0 s".
+        const std::string within = timeoutMs_ % 1000 == 0 ? std::to_string(timeoutMs_ / 1000) + " s"
+                                                          : std::to_string(timeoutMs_) + " ms";
+        return End(Verdict::TimedOut, "no input changed within " + within + ": " +
+                                          std::string(info.name) +
+                                          " is not wired, or stuck inactive");
     }
     return verdict_;
 }

@@ -132,6 +132,8 @@ std::string Sequence::Check(const ScopeSample& start) {
     range_ = {range.max_jerk, range.min_jerk,  range.min_acc,
               range.max_acc,  range.min_speed, range.max_speed};
     const AxisReading& r = start.axes[0];
+    if (!(bounds_.countsPerPulse > 0) || !std::isfinite(bounds_.countsPerPulse))
+        return "the encoder's counts per pulse of " + axisName + " must be a number above 0";
     if (!r.servoOn)
         return "the servo of " + axisName + " is off: switch it on before the sequence";
     if (!r.done)
@@ -273,10 +275,15 @@ std::string Sequence::Check(const ScopeSample& start) {
     const std::string span = "the sequence runs from " + Pulses(lo) + " to " + Pulses(hi);
     if (soft) {
         // The limits compare the encoder when so set: the envelope as the encoder reads it.
-        const int64_t shift = bounds_.softOnEncoder ? int64_t{r.encoder} - r.command : 0;
-        if (lo + shift <= *bounds_.softMinus)
+        const auto compared = [&](int32_t command) {
+            return bounds_.softOnEncoder
+                       ? r.encoder +
+                             bounds_.countsPerPulse * (static_cast<double>(command) - r.command)
+                       : static_cast<double>(command);
+        };
+        if (compared(lo) <= *bounds_.softMinus)
             return span + ", beyond the soft limit SL- at " + Pulses(*bounds_.softMinus);
-        if (hi + shift >= *bounds_.softPlus)
+        if (compared(hi) >= *bounds_.softPlus)
             return span + ", beyond the soft limit SL+ at " + Pulses(*bounds_.softPlus);
     }
     if (bounds_.profile.HasTravel()) {
@@ -468,7 +475,11 @@ std::string Sequence::Fault(const ScopeSample& s, bool& alarm) const {
 }
 
 double Sequence::Motor(const ScopeSample& s) const {
-    return s.axes[0].encoder + feBase_.value_or(0);
+    return EncoderPulses(s) + feBase_.value_or(0);
+}
+
+double Sequence::EncoderPulses(const ScopeSample& s) const {
+    return s.axes[0].encoder / bounds_.countsPerPulse;
 }
 
 double Sequence::FollowingError(const ScopeSample& s) const {
@@ -576,12 +587,17 @@ void Sequence::Act(const ScopeSample& s, int64_t nowUs) {
             const bool active = (r.inputs & current_.input) != 0;
             if (!now_.stopping && active == current_.wantActive) {
                 now_.edge = s;
+                // The input changed between this reading and the one before: the middle, so
+                // that an edge met going up and met again coming back are not a reading apart.
+                now_.edgeAt = now_.before ? (*now_.before + Motor(s)) / 2 : Motor(s);
                 now_.stopping = true;
                 if (!Issue(driver_.kv4mx_stop_move(spec_.slot, spec_.axis, 38), "kv4mx_stop_move()",
                            nowUs))
                     return;
                 break;  // the stop is seen done at a later poll
             }
+            if (!now_.stopping)
+                now_.before = Motor(s);
             if (r.done) {
                 const uint16_t finish = r.finishStatus;
                 const bool expected = finish == KV4MX_FINISH_FIXED_PULSE ||
@@ -617,7 +633,7 @@ void Sequence::Completed(const Action& a, const ScopeSample& s, int64_t nowUs) {
         case Tag::None:
             break;
         case Tag::Baseline:
-            feBase_ = static_cast<double>(r.command) - r.encoder;
+            feBase_ = static_cast<double>(r.command) - EncoderPulses(s);
             break;
         case Tag::AtB:
             unitRestError_[0] = error;
@@ -659,6 +675,7 @@ void Sequence::Completed(const Action& a, const ScopeSample& s, int64_t nowUs) {
                 break;
             }
             unitEdge_[a.tag == Tag::Edge ? 0 : 1] = *now_.edge;
+            unitEdgeAt_[a.tag == Tag::Edge ? 0 : 1] = now_.edgeAt;
             if (spec_.kind == SequenceKind::HomeBacklash && a.tag == Tag::Edge) {
                 // Into the switch, then back out of it over the same edge.
                 Action in;
@@ -755,8 +772,7 @@ void Sequence::EndUnit(const ScopeSample& s, int64_t nowUs) {
         case SequenceKind::SpeedLadder:
         case SequenceKind::AccelLadder: {
             const double mismatch = std::max(unitMismatch_[0], unitMismatch_[1]);
-            const char* unit = spec_.kind == SequenceKind::SpeedLadder ? " PPS" : " PPS/s";
-            const std::string value = std::to_string(values_[static_cast<size_t>(k)]) + unit;
+            const std::string value = StepValue(k);
             if (firstFailure_.empty() && mismatch > spec_.tolerance) {
                 firstFailure_ = "at " + value + " the encoder differs from the command by " +
                                 Pulses(mismatch) + " at rest (pulses lost)";
@@ -786,7 +802,7 @@ void Sequence::EndUnit(const ScopeSample& s, int64_t nowUs) {
         case SequenceKind::HomeRepeatability: {
             const int side = k % 2 == 0 ? 0 : 1;
             const ScopeSample& edge = *unitEdge_[0];
-            const double at = Motor(edge);
+            const double at = unitEdgeAt_[0];
             std::vector<double>& same = edges_[side];
             const double deviation = same.empty() ? 0 : std::fabs(at - Mean(same));
             same.push_back(at);
@@ -800,7 +816,7 @@ void Sequence::EndUnit(const ScopeSample& s, int64_t nowUs) {
             break;
         }
         case SequenceKind::HomeBacklash: {
-            const double up = Motor(*unitEdge_[0]), back = Motor(*unitEdge_[1]);
+            const double up = unitEdgeAt_[0], back = unitEdgeAt_[1];
             const double difference = up - back;
             const double deviation =
                 edges_[0].empty() ? 0 : std::fabs(difference - (Mean(edges_[0]) - Mean(edges_[1])));
@@ -867,17 +883,8 @@ void Sequence::Conclude(int64_t nowUs) {
             const bool speed = spec_.kind == SequenceKind::SpeedLadder;
             const std::string unit = speed ? "PPS" : "PPS/s";
             const double need = static_cast<double>(std::max(spec_.require, spec_.from));
-            std::optional<double> last;
-            if (lastPassing_)
-                last = static_cast<double>(values_[static_cast<size_t>(*lastPassing_)]);
+            const std::optional<double> last = StateClimb();
             criteria.push_back(Criterion::Check("last passing step", unit, B::AtLeast, need, last));
-            m["last_passing"] = last ? Json(*last) : Json(nullptr);
-            m["suggested"] = last ? Json(std::floor(*last * kSafeShare)) : Json(nullptr);
-            m["suggested_note"] =
-                "90 % of the last passing step; a suggestion only, written nowhere";
-            m["top"] = values_.empty() ? Json(nullptr) : Json(values_.back());
-            m["top_reason"] = topReason_;
-            m["first_failure"] = firstFailure_.empty() ? Json(nullptr) : Json(firstFailure_);
             if (last) {
                 summary = "last passing step " + Number(*last) + " " + unit + "; suggested " +
                           Number(std::floor(*last * kSafeShare)) + " " + unit +
@@ -941,9 +948,29 @@ void Sequence::Conclude(int64_t nowUs) {
             (c.measured ? Number(*c.measured) + " " + c.unit : std::string("not measured")) +
             (c.bound == B::AtMost ? ", at most " : ", at least ") + Number(c.limit) + " " + c.unit;
     }
-    if (!pass && spec_.kind == SequenceKind::Reversing && !firstFailure_.empty())
+    // Why the run fell short: a cycle's failure, or what ended a ladder's climb.
+    if (!pass && !firstFailure_.empty() && (spec_.kind == SequenceKind::Reversing || Ladder()))
         failures += "; " + firstFailure_;
     Finish(pass ? Verdict::Pass : Verdict::Fail, pass ? summary : failures, nowUs);
+}
+
+std::string Sequence::StepValue(int unit) const {
+    return std::to_string(values_.at(static_cast<size_t>(unit))) +
+           (spec_.kind == SequenceKind::SpeedLadder ? " PPS" : " PPS/s");
+}
+
+std::optional<double> Sequence::StateClimb() {
+    std::optional<double> last;
+    if (lastPassing_)
+        last = static_cast<double>(values_[static_cast<size_t>(*lastPassing_)]);
+    Json& m = result_.measured;
+    m["last_passing"] = last ? Json(*last) : Json(nullptr);
+    m["suggested"] = last ? Json(std::floor(*last * kSafeShare)) : Json(nullptr);
+    m["suggested_note"] = "90 % of the last passing step; a suggestion only, written nowhere";
+    m["top"] = values_.empty() ? Json(nullptr) : Json(values_.back());
+    m["top_reason"] = topReason_;
+    m["first_failure"] = firstFailure_.empty() ? Json(nullptr) : Json(firstFailure_);
+    return last;
 }
 
 void Sequence::Abort(Verdict verdict, const std::string& diagnosis, int64_t nowUs) {
@@ -974,6 +1001,12 @@ void Sequence::Finish(Verdict verdict, const std::string& diagnosis, int64_t now
     }
     result_.verdict = verdict;
     result_.diagnosis = diagnosis;
+    if (faulted && Ladder() && unit_ >= 0) {
+        // A limit, EMG or a stop fails the ladder; how far it climbed is still worth stating.
+        if (firstFailure_.empty())
+            firstFailure_ = "at " + StepValue(unit_) + ": " + diagnosis;
+        StateClimb();
+    }
     if (faulted && unit_ >= 0)
         KeepIfWorst(std::numeric_limits<double>::max(), "cycle " + std::to_string(unit_ + 1),
                     "the cycle the sequence ended in: " + diagnosis);
@@ -1009,11 +1042,8 @@ std::string Sequence::ProgressText() const {
         case SequenceKind::Reversing:
             return "cycle " + of;
         case SequenceKind::SpeedLadder:
-            return "step " + of + " (" + std::to_string(values_[static_cast<size_t>(unit_)]) +
-                   " PPS)";
         case SequenceKind::AccelLadder:
-            return "step " + of + " (" + std::to_string(values_[static_cast<size_t>(unit_)]) +
-                   " PPS/s)";
+            return "step " + of + " (" + StepValue(unit_) + ")";
         case SequenceKind::HomeRepeatability:
             return "homing " + of;
         case SequenceKind::HomeBacklash:

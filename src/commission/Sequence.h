@@ -23,6 +23,9 @@ struct AxisBounds {
     std::optional<int32_t> softMinus, softPlus;  // only while the soft limits are on
     bool softOnEncoder = false;                  // they compare the encoder, not the command
     AxisProfile profile;                         // its travel, and the unit for messages
+    // Encoder counts per command pulse (the encoder's mode and the mechanics): the encoder is
+    // read in pulses through it.
+    double countsPerPulse = 1;
 };
 
 // One test sequence running on one axis, moved on by Poll(now) from whoever keeps time (a
@@ -97,6 +100,8 @@ private:
         std::optional<int64_t> inpMs;
         bool stopping = false;  // Approach: the edge was seen and the stop given
         std::optional<ScopeSample> edge;
+        double edgeAt = 0;             // Approach: the motor where the input changed
+        std::optional<double> before;  // Approach: the motor at the reading before the edge
         int64_t lastPollUs = 0;
     };
 
@@ -117,8 +122,13 @@ private:
     MoveProfile TravelProfile() const;
     MoveProfile StepProfile(int unit) const;
     bool Ladder() const;
+    // A ladder's climb into the measured values: the last passing step, the suggestion and
+    // what ended it; returns the last passing step.
+    std::optional<double> StateClimb();
+    std::string StepValue(int unit) const;  // "1250000 PPS"
 
-    double Motor(const ScopeSample& s) const;  // the encoder in the command's frame
+    double Motor(const ScopeSample& s) const;  // the encoder in the command's frame, pulses
+    double EncoderPulses(const ScopeSample& s) const;
     double FollowingError(const ScopeSample& s) const;
     std::string Pulses(double pulses) const;  // "1200 pulses (1.200 mm)"
     void KeepIfWorst(double badness, std::string label, std::string why);
@@ -161,6 +171,7 @@ private:
     double unitReturnCommand_ = 0, unitReturnEncoder_ = 0;
     double unitMismatch_[2] = {0, 0};
     std::optional<ScopeSample> unitEdge_[2];
+    double unitEdgeAt_[2] = {0, 0};
     int64_t worstGapUs_ = 0;
     double worstBadness_ = -1;
 

@@ -9,9 +9,9 @@
 #include "commission/CommissionCommand.h"
 #include "commission/CommissionFiles.h"
 #include "commission/ResultsDocument.h"
-#include "core/Sha256.h"
 #include "core/ConfigFile.h"
 #include "core/MainDialog.h"
+#include "core/Sha256.h"
 #include "platform/Disk.h"
 #include "support/ScratchDisk.h"
 
@@ -178,19 +178,68 @@ TEST_F(CommissionCommandTest, TheReportIsRenderedAgainFromItsResults) {
 
 #ifdef PAVO_PROGRAM
 // The program itself, as a production line runs it: its exit status is the verdict.
-TEST_F(CommissionCommandTest, TheProgramExitsWithTheVerdict) {
-    const auto run = [&](const std::string& plan) {
-        const std::string command = std::string(PAVO_PROGRAM) + " commission " + plan + " --disk " +
-                                    disk.Root().string() + " 2>" +
+class ProgramTest : public CommissionCommandTest {
+protected:
+    // Runs `kv4mx-pavo commission PLAN ARGS` on the scratch disk, `env` set for it; its
+    // standard error goes to Err().
+    int Commission(const std::string& plan, const std::string& args = "",
+                   const std::string& env = "") {
+        const std::string command = env + " " + std::string(PAVO_PROGRAM) + " commission " + plan +
+                                    " --disk " + disk.Root().string() + " " + args + " 2>" +
                                     (disk.Root() / "err.txt").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Err() { return Slurp(disk.Root() / "err.txt"); }
+};
+
+TEST_F(ProgramTest, TheProgramExitsWithTheVerdict) {
+    EXPECT_EQ(0, Commission(ShortPlan(1000))) << Err();
+    EXPECT_EQ(1, Commission(ShortPlan(50))) << Err();
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* says;
     };
-    EXPECT_EQ(0, run(ShortPlan(1000))) << Slurp(disk.Root() / "err.txt");
-    EXPECT_EQ(1, run(ShortPlan(50))) << Slurp(disk.Root() / "err.txt");
-    EXPECT_EQ(2, run(Plan("bad.json", "{\"sequences\": 3}")));
+    const Case bad[] = {
+        {"list.json", R"({"sequences": 3})", "list.json: sequences: not a list"},
+        {"shape.json",
+         R"({"sequences": [{"kind": "reversing", "slot": 1, "axis": "X", "profile": {"shape": "q"}}]})",
+         "shape.json: sequences[0].profile.shape"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(2, Commission(Plan(c.name, c.text)));
+        EXPECT_NE(std::string::npos, Err().find(c.says)) << Err();
+    }
+}
+
+// The machine's faults come from the simulator's controller file: the same plan passes the
+// healthy machine and fails the one with play between motor and load, naming what it measured.
+TEST_F(ProgramTest, TheProgramFailsAPlanOnAFaultyMachine) {
+    const std::string plan = Plan("backlash.json", R"({"servo_on": true, "sequences": [
+        {"kind": "home_backlash", "slot": 1, "axis": "X", "approach": 1300, "into": 200,
+         "count": 2, "settle_ms": 20, "max_backlash": 10}]})");
+    const fs::path json = disk.Root() / "results.json";
+    const auto run = [&](const std::string& faults) {
+        const fs::path controller = disk.Root() / "controller.json";
+        std::ofstream(controller) << R"({"modules": [{"slot": 1, "axes": [{"servo_lag_ms": 2,
+            "faults": )" << faults << "}]}]}";
+        return Commission(plan, "--json " + json.string(),
+                          "KV4MX_SIM_CONFIG=" + controller.string());
+    };
+    EXPECT_EQ(0, run("{}")) << Err();
+    EXPECT_EQ(1, run(R"({"backlash": 40})")) << Err();
     EXPECT_NE(std::string::npos,
-              Slurp(disk.Root() / "err.txt").find("bad.json: sequences: not a list"));
+              Err().find("Backlash by the home switch, slot 1 AXIS-X: fail: backlash plus switch "
+                         "hysteresis: "))
+        << Err();
+    const Json doc = ResultsDocument::Read(Slurp(json), json.string());
+    EXPECT_EQ("fail", doc["verdict"]);
+    const Json& measured = doc["sequences"][0]["measured"];
+    // In real time a poll may come late: within the resolution the run states.
+    EXPECT_NEAR(40, measured["backlash_plus_hysteresis"].get<double>(),
+                measured["resolution_pulses"].get<double>() + 1);
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ protected:
     MotionDriver& inner_;
 };
 
+// Polls `seq` whenever it asks to be, moving the simulated modules' clock with it, until it
+// finishes or `limitS` of virtual time has passed; `each` runs after every poll.
+template <typename Each>
+void PollToEnd(Sequence& seq, SimHarness& sim, int64_t& nowUs, double limitS, Each each) {
+    const int64_t end = nowUs + static_cast<int64_t>(limitS * 1e6);
+    while (!seq.Finished() && nowUs < end) {
+        nowUs = std::max(nowUs + 1, seq.NextPollUs());
+        sim.Clock().SetNs(nowUs * 1000);
+        seq.Poll(nowUs);
+        each(seq);
+    }
+    ASSERT_TRUE(seq.Finished()) << "still " << seq.ProgressText();
+}
+
 // A sequence over the simulated modules on a manual clock, polled whenever it asks to be.
 class SimSequenceTest : public ::testing::Test {
 protected:
@@ -56,22 +71,14 @@ protected:
         bounds.profile.travelMax = 2000000;
     }
 
-    // The switches of the built-in machine see the command while the encoder trails it; with
-    // no lag the motor is where the command is, so edges met either way agree.
+    // The motor where the command is: the edges a home sequence finds are the switch's places.
     void WithoutServoLag() { ASSERT_EQ(0, sim.Driver().kv4mx_sim_set_servo(kSlot, kX, 0, 10)); }
 
     // Polls until the sequence finishes, or `limitS` of virtual time; `each` runs after every
     // poll.
     template <typename Each>
     void Run(Sequence& seq, double limitS, Each each) {
-        const int64_t end = nowUs + static_cast<int64_t>(limitS * 1e6);
-        while (!seq.Finished() && nowUs < end) {
-            nowUs = std::max(nowUs + 1, seq.NextPollUs());
-            sim.Clock().SetNs(nowUs * 1000);
-            seq.Poll(nowUs);
-            each(seq);
-        }
-        ASSERT_TRUE(seq.Finished()) << "still " << seq.ProgressText();
+        PollToEnd(seq, sim, nowUs, limitS, each);
     }
     void Run(Sequence& seq, double limitS = 600) {
         Run(seq, limitS, [](Sequence&) {});

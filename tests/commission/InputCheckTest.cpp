@@ -82,7 +82,7 @@ TEST_F(InputCheckTest, WrongStuckOrMissingWiringIsNamed) {
         {"stuck active", Input::LimitMinus, KV4MX_SIM_FAULT_STUCK_ACTIVE, KV4MX_DI_LIMIT_MINUS,
          true, Verdict::Failed, "LIMIT- reads active before it was tripped"},
         {"stuck inactive", Input::Home, KV4MX_SIM_FAULT_STUCK_INACTIVE, KV4MX_DI_HOME, true,
-         Verdict::TimedOut, "home is not wired, or stuck inactive"},
+         Verdict::TimedOut, "no input changed within 500 ms: home is not wired, or stuck inactive"},
         {"nobody trips it", Input::Alarm, 0, 0, false, Verdict::TimedOut, "ALM is not wired"},
     };
     for (const Case& c : cases) {

@@ -333,6 +333,9 @@ TEST(SequenceRefusal, ARefusedSequenceSendsNothing) {
              d.SetOutputs("kv4mx_get_cmdcounter", {12000});
          },
          "beyond the machine's travel"},
+        {"no encoder counts per pulse",
+         [](SequenceSpec&, AxisBounds& b, RecordingDriver&) { b.countsPerPulse = 0; },
+         "counts per pulse of slot 1 AXIS-X must be a number above 0"},
         {"a speed out of range",
          [](SequenceSpec& s, AxisBounds&, RecordingDriver&) { s.profile.speed = 90000000; },
          "the speed 90000000 PPS is outside the range"},
