@@ -83,9 +83,9 @@ void AxisChecklist::Begin(int64_t nowMs) {
     } else {
         DirectionCheck::Settings d;
         d.distance = settings_.distance;
-        // The command counter and the encoder count alike on a machine set up as its profile
-        // says (pulses per unit are command pulses).
-        d.expectedRatio = 1.0;
+        // The encoder counts as its mode promises on a machine set up as its profile says
+        // (pulses per unit are command pulses).
+        d.expectedRatio = settings_.bounds.countsPerPulse;
         d.lowest = CommissionFacts::Lowest(settings_.bounds);
         d.highest = CommissionFacts::Highest(settings_.bounds);
         direction_ = std::make_unique<DirectionCheck>(driver_, slot_, axis_, d);

@@ -76,11 +76,25 @@ Json CommissionFacts::ConfigurationFacts(const Configuration& c, bool applied,
     return j;
 }
 
+double CommissionFacts::CountsPerPulse(int32_t encoderMode) {
+    switch (encoderMode) {
+        case 0:
+            return 4;
+        case 1:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
 AxisBounds CommissionFacts::Bounds(const AxisSettings* settings, const MachineProfile* profile,
                                    uint8_t slot, uint16_t axis) {
     AxisBounds b;
     if (profile != nullptr)
         b.profile = profile->For(slot, axis);
+    if (settings != nullptr) {
+        b.countsPerPulse = CountsPerPulse(settings->encoderMode);
+    }
     if (settings != nullptr && settings->softLimitEnable == 1) {
         b.softMinus = settings->softLimitMinus;
         b.softPlus = settings->softLimitPlus;

@@ -38,8 +38,11 @@ public:
     // file (a FileFault or ConfigError when that file cannot be read).
     static Json ConfigurationFacts(const Configuration& c, bool applied,
                                    const std::string& asDelivered);
+    // Encoder counts per command pulse that encoder mode `mode` (0..3: 1/1, 1/2, 1/4 AB phase,
+    // CW/CCW) gives: each edge of the quadrature counts in 1/1, every second in 1/2.
+    static double CountsPerPulse(int32_t encoderMode);
     // Where the axis may go: the soft limits of `settings` when they are on, and the travel of
-    // the axis's profile (either may be missing).
+    // the axis's profile (either may be missing); the encoder read through its mode's counts.
     static AxisBounds Bounds(const AxisSettings* settings, const MachineProfile* profile,
                              uint8_t slot, uint16_t axis);
     // The command positions the bounds allow, on each side; none where nothing bounds it.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "commission/CommissionFacts.h"
 #include "commission/CommissionFixture.h"
 #include "commission/DirectionCheck.h"
 #include "commission/InputCheck.h"
@@ -108,7 +109,7 @@ public:
     Outcome RunDirection() {
         ServoOn();
         DirectionCheck::Settings settings;
-        settings.expectedRatio = 1.0;  // CW/CCW, the mode at power-on: a count a pulse
+        settings.expectedRatio = bounds.countsPerPulse;  // CW/CCW at power-on: a count a pulse
         settings.lowest = *bounds.profile.travelMin;
         settings.highest = *bounds.profile.travelMax;
         DirectionCheck check(tap, kSlot, kX, settings);
@@ -622,6 +623,27 @@ TEST(FaultyMachine, ALimitSwitchMetDuringASequenceStopsItThere) {
 
 // With the encoder in 1/1 AB mode it counts four a pulse; told so, every sequence reads it in
 // pulses: the healthy machine passes and the faults are measured as with one count a pulse.
+TEST(FaultyMachine, TheEncoderModeSetForAnAxisGivesTheCountsItsChecksExpect) {
+    // The configuration's encoder mode (1/1, 1/2, 1/4 AB phase, CW/CCW) as the modules are told.
+    constexpr uint16_t kModes[] = {0x000, 0x400, 0x800, 0x200};
+    constexpr double kCounts[] = {4, 2, 1, 1};
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE("encoder mode " + std::to_string(mode));
+        AxisSettings settings;
+        settings.encoderMode = mode;
+        Machine m("", "{}");
+        ASSERT_EQ(0, m.sim.Driver().kv4mx_set_encoder_mode(kSlot, kX, kModes[mode], 0));
+        const AxisProfile travel = m.bounds.profile;
+        m.bounds = CommissionFacts::Bounds(&settings, nullptr, kSlot, kX);
+        m.bounds.profile = travel;
+        EXPECT_EQ(kCounts[mode], m.bounds.countsPerPulse);
+        const Outcome direction = m.RunDirection();
+        EXPECT_EQ("pass", direction.verdict) << direction.diagnosis;
+        const Outcome reversing = m.RunSequence(SpecFor(SequenceKind::Reversing));
+        EXPECT_EQ("pass", reversing.verdict) << reversing.diagnosis;
+    }
+}
+
 TEST(FaultyMachine, AnEncoderCountingFourAPulseIsReadInPulses) {
     const auto machine = [](std::string_view faults) {
         auto m = std::make_unique<Machine>("", faults);
