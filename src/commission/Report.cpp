@@ -38,17 +38,43 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
+std::string Plain(const Json& v);
+
 std::string Text(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    return it->is_string() ? it->get<std::string>() : Plain(*it);
 }
 
 std::string Num(double value, int decimals = 0) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// A value as a person reads it: text as it is, whole numbers without a decimal point, a list
+// joined by commas; nothing at all as a dash.
+std::string Plain(const Json& v) {
+    if (v.is_null())
+        return "-";
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::round(d) && std::fabs(d) < 1e15)
+            return Num(d);
+        char text[48];
+        std::snprintf(text, sizeof text, "%.6g", d);
+        return text;
+    }
+    if (v.is_array()) {
+        std::string joined;
+        for (const Json& item : v)
+            joined += (joined.empty() ? "" : ", ") + Plain(item);
+        return joined.empty() ? "-" : joined;
+    }
+    return v.dump();
 }
 
 // The profile of one axis, to show pulses in the machine's unit beside them.
@@ -203,6 +229,14 @@ std::string WorstCycle(const Json& worst, const Unit& unit) {
     return html;
 }
 
+// A sequence's measured values, one row each.
+std::string Measured(const Json& measured) {
+    std::string h = "<table class=\"c\"><tr><th>measured</th><th>value</th></tr>";
+    for (const auto& [key, value] : measured.items())
+        h += "<tr><td>" + Escape(key) + "</td><td>" + Escape(Plain(value)) + "</td></tr>";
+    return h + "</table>";
+}
+
 // Steps as a table, their keys as the heading; long runs show their first and last rows.
 std::string Steps(const Json& steps) {
     if (steps.empty() || !steps[0].is_object())
@@ -222,11 +256,7 @@ std::string Steps(const Json& steps) {
         html += "<tr>";
         for (auto it = steps[0].begin(); it != steps[0].end(); ++it) {
             const auto v = steps[i].find(it.key());
-            html += "<td>" +
-                    Escape(v == steps[i].end() || v->is_null() ? "-"
-                           : v->is_string()                    ? v->get<std::string>()
-                                                               : v->dump()) +
-                    "</td>";
+            html += "<td>" + Escape(v == steps[i].end() ? "-" : Plain(*v)) + "</td>";
         }
         html += "</tr>";
     }
@@ -241,12 +271,10 @@ std::string Checklist(const Json& steps) {
     for (const Json& s : steps) {
         std::string criteria;
         for (const Json& c : s["criteria"])
-            criteria +=
-                (criteria.empty() ? "" : "; ") + (c.is_string() ? c.get<std::string>() : c.dump());
+            criteria += (criteria.empty() ? "" : "; ") + Plain(c);
         std::string measured;
         for (const auto& [key, value] : s["measured"].items())
-            measured += (measured.empty() ? "" : "; ") + key + " " +
-                        (value.is_string() ? value.get<std::string>() : value.dump());
+            measured += (measured.empty() ? "" : "; ") + key + " " + Plain(value);
         h += "<tr><td>slot " + Escape(Text(s, "slot")) + " " + Escape(Text(s, "axis")) +
              "</td><td>" + Escape(Text(s, "step")) + "</td><td>" + Escape(criteria) + "</td><td>" +
              Escape(measured.empty() ? "-" : measured) + "</td><td>" +
@@ -264,7 +292,7 @@ h3 { font-size: 12pt; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 td, th { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-align: top; }
 th { background: #eee; }
-pre { font-size: 8pt; white-space: pre-wrap; border: 1px solid #ccc; padding: 0.5em; }
+pre { font-size: 8pt; white-space: pre-wrap; overflow-wrap: anywhere; border: 1px solid #ccc; padding: 0.5em; }
 .mark { font-weight: bold; padding: 0 0.4em; }
 .mark.pass { color: #1b6e2d; }
 .mark.fail { color: #b00020; }
@@ -329,8 +357,7 @@ std::string Report::Html(const Json& doc) {
         } else {
             h += "<ul>";
             for (const Json& line : lines)
-                h += "<li>" + Escape(line.is_string() ? line.get<std::string>() : line.dump()) +
-                     "</li>";
+                h += "<li>" + Escape(Plain(line)) + "</li>";
             h += "</ul>";
         }
     }
@@ -346,7 +373,7 @@ std::string Report::Html(const Json& doc) {
             h += "<tr><td>slot " + Escape(Text(a, "slot")) + " " + Escape(Text(a, "axis")) +
                  "</td><td>" + Escape(Text(a, "name")) + "</td><td>" + Escape(Text(a, "unit")) +
                  "</td><td>" + Escape(Text(a, "pulses_per_unit")) + "</td><td>" +
-                 Escape(travel.is_array() ? travel.dump() : "-") + "</td></tr>";
+                 Escape(travel.is_array() ? Plain(travel) : "-") + "</td></tr>";
         }
         h += "</table>";
     }
@@ -383,7 +410,7 @@ std::string Report::Html(const Json& doc) {
             h += "</table>";
         }
         if (s.contains("measured") && s["measured"].is_object() && !s["measured"].empty())
-            h += "<p><b>Measured:</b></p><pre>" + Escape(s["measured"].dump(1)) + "</pre>";
+            h += "<p><b>Measured:</b></p>" + Measured(s["measured"]);
         h += Steps(s["steps"]);
         if (s.contains("plan") && s["plan"].is_object())
             h += "<p><b>As planned:</b></p><pre>" + Escape(s["plan"].dump()) + "</pre>";

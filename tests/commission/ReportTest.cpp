@@ -3,6 +3,7 @@
 #include "commission/CommissionFiles.h"
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "commission/CommissionFixture.h"
@@ -75,6 +76,10 @@ TEST_F(ReportTest, ThePageIsSelfContainedAndSaysWhatItRestsOn) {
     EXPECT_NE(std::string::npos, page.find("beyond the machine&#39;s travel"));
     // Pulses are shown in the machine's unit beside them.
     EXPECT_NE(std::string::npos, page.find("pulses (0.002 mm)"));
+    // Measured values and steps read as values, not as JSON: lists joined, whole numbers whole.
+    EXPECT_NE(std::string::npos, page.find("<td>cycles</td><td>2</td>")) << page;
+    EXPECT_EQ(std::string::npos, page.find("<td>[")) << page;
+    EXPECT_FALSE(std::regex_search(page, std::regex("<td>-?[0-9]+\\.0</td>"))) << page;
 }
 
 TEST(ResultsFile, FaultsNameThePlace) {
