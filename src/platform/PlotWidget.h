@@ -19,6 +19,8 @@ public:
 
     void Detach() { owner_ = nullptr; }
     bool RenderPng(std::string& bytes, const std::string& caption, const std::string& notes);
+    // Where time `t` falls across the widget, in pixels.
+    double XOfTime(double t) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,10 +47,13 @@ private:
     std::vector<QRect> LayoutRows(const QRect& area) const;
     void PaintDigitalRow(QPainter& p, int row, const QRect& band);
     void PaintAnalogueRow(QPainter& p, int row, const QRect& band);
+    void PaintRowLegend(QPainter& p, int row, const QRect& band);
+    void PaintMarkers(QPainter& p, const QRect& area, double t0, double t1);
     void PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1);
     void PaintCursors(QPainter& p, const QRect& area, double t0, double t1);
     void PaintXy(QPainter& p);
     void PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame);
+    void PaintXyProfile(QPainter& p, const PlotXyPanel::Profile& profile, const QRect& frame);
     void PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame, const QRect& inner,
                      const XyScale& s);
     void PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const QRect& inner, const XyScale& s);

@@ -16,11 +16,13 @@
 #include "scope/SampleQueue.h"
 #include "scope/SamplingThread.h"
 #include "scope/ScopeBuffer.h"
+#include "scope/ScopeChannels.h"
 #include "scope/ScopeCsv.h"
 #include "scope/ScopeReadout.h"
 #include "scope/ScopeSampler.h"
 #include "scope/ScopeTraces.h"
 #include "scope/Settling.h"
+#include "scope/TraceChoice.h"
 
 namespace pavo {
 
@@ -54,6 +56,7 @@ public:
         IDC_FOLDER_LABEL = 1217,
         IDC_BAND_LABEL = 1218,
         IDC_BAND = 1219,
+        IDC_CHANNELS = 1240,
     };
     // The smallest the user may make it, in dialog units above the status bar: every control
     // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
@@ -103,6 +106,11 @@ public:
     // A capture on screen is kept, and says what it was of, until the user starts another.
     void SetTarget(const WorkTarget& target);
 
+    // What is drawn of each channel, and the channel list that chooses it (Channels...).
+    const TraceChoice& Choice() const { return choice_; }
+    ScopeChannels& ChannelList() { return channels_; }
+    void OpenChannels();
+
     // The actions behind the buttons.
     void SetCapture(bool capture);
     void TogglePause();
@@ -130,6 +138,19 @@ private:
     void FollowTarget();
     void ClearCursors();
     void SetUpTraces();
+    // The trace of `axis`, `channel` drawn as the channel list says.
+    void ApplyChoice(int axis, ScopeChannel channel, ScopeTraces::Trace& trace,
+                     pf::PlotTrace& plotted) const;
+    void ChoiceChanged();
+    void MarkScaledRows(std::vector<pf::PlotRow>& rows,
+                        const std::vector<pf::PlotTrace>& plotted) const;
+    void ShowAxesInChannelList();
+    // Each trace fitted into its row over what is in view, when the channel list asks for it.
+    void FitTraces();
+    // Where each axis of a capture ended its command, reached INP and settled into the band.
+    std::vector<pf::PlotMarker> SettlingMarkers() const;
+    // The contour error of a plane, for the row under its XY panel.
+    static pf::PlotXyPanel::Profile ContourProfile(const ContourError& error);
     void UpdateView();
     void UpdateCaption();
     void UpdateControls();
@@ -158,6 +179,8 @@ private:
     std::array<MoveMeasurements, kScopeAxes> measured_{};
     std::array<std::optional<Settling>, kScopeAxes> settled_{};
     std::vector<ScopeReadout::Plane> contours_;  // of the XY view's planes
+    TraceChoice choice_;
+    ScopeChannels channels_{choice_};
 
     // Settings, kept while the window is closed.
     bool capture_ = false;
