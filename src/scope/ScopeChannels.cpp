@@ -57,12 +57,15 @@ void ScopeChannels::ShowChoice() {
     showing_ = true;
     for (int a = 0; a < kScopeAxes; ++a) {
         const std::string& letter = letters_[size_t(a)];
+        // A column without an axis is named by its place, so each control keeps a name of
+        // its own.
+        const std::string column = letter.empty() ? "Column " + std::to_string(a + 1) : letter;
         const int axisId = IDC_AXIS + kColumn * a;
-        SetItemText(axisId, letter.empty() ? "(not followed)" : "Axis " + letter);
+        SetItemText(axisId, letter.empty() ? column + ": no axis" : "Axis " + letter);
         SetCheck(axisId, choice_.AxisShown(a) ? 1 : 0);
         for (int c = 0; c < kScopeChannels; ++c) {
             const ScopeChannel channel = ChannelAt(c);
-            const std::string name = letter + " " + std::string(ChannelInfo(channel).name);
+            const std::string name = column + " " + std::string(ChannelInfo(channel).name);
             SetCheck(ShownId(a, channel), choice_.At(a, channel).shown ? 1 : 0);
             SetItemAccessibleName(ShownId(a, channel), name + " shown");
             SetItemColor(SwatchId(a, channel), colors_[size_t(a)]);

@@ -44,6 +44,8 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
                     if (std::string(mode.name) == "basic") {
                         pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
                         see(scope.Window(), "scope");
+                        pf::Robot::Click(scope.Window(), ScopeWindow::IDC_CHANNELS);
+                        see(scope.Window().ChannelList(), "channels");
                         scope.Window().Close();
                         pf::Robot::PressFunctionKey(d, MachineAccess::kKey);
                         if (machine.Panel() != nullptr) {
@@ -56,7 +58,7 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
             main.SendClick(mode.button);
         }
     });
-    EXPECT_EQ(visited, 6) << "every window was seen";
+    EXPECT_EQ(visited, 7) << "every window was seen";
 }
 
 }  // namespace pavo

@@ -65,7 +65,7 @@ TEST_F(ScopeChannelsTest, HidingAnAxisOrAChannelLeavesItsTracesOutOfThePlot) {
         ASSERT_EQ(plot.Traces().size(), 2u * kScopeChannels);
         EXPECT_EQ(list.GetItemText(ScopeChannels::IDC_AXIS), "Axis X");
         EXPECT_EQ(list.GetItemText(ScopeChannels::IDC_AXIS + 2 * ScopeChannels::kColumn),
-                  "(not followed)");
+                  "Column 3: no axis");
         EXPECT_FALSE(list.IsItemEnabled(ScopeChannels::IDC_AXIS + 2 * ScopeChannels::kColumn));
         // Each swatch in the colour of its trace.
         for (int axis : {0, 1}) {
