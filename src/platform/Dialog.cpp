@@ -425,6 +425,27 @@ void Dialog::SetItemIcon(int id, int iconResource) {
     }
 }
 
+void Dialog::SetItemColor(int id, Color fill) {
+    DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
+    if (c != nullptr && c->kind == ControlKind::Static) {
+        QPalette palette = c->widget->palette();
+        palette.setColor(QPalette::Window, QColor(fill.r, fill.g, fill.b));
+        c->widget->setPalette(palette);
+        c->widget->setAutoFillBackground(true);
+        c->widget->setProperty("pavoFill", true);
+    }
+}
+
+std::optional<Color> Dialog::GetItemColor(int id) const {
+    const DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
+    if (c == nullptr || c->kind != ControlKind::Static ||
+        !c->widget->property("pavoFill").toBool()) {
+        return std::nullopt;
+    }
+    const QColor q = c->widget->palette().color(QPalette::Window);
+    return Color{uint8_t(q.red()), uint8_t(q.green()), uint8_t(q.blue())};
+}
+
 void Dialog::SetOwnerDraw(int id, OwnerDraw* drawer) {
     DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
     if (c != nullptr && c->kind == ControlKind::Button) {

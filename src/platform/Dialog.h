@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,10 @@ public:
 
     // Static icons
     void SetItemIcon(int id, int iconResource);
+    // A static text filled with one colour (a swatch); nothing returns it to the plain one.
+    void SetItemColor(int id, Color fill);
+    // The colour a static was filled with; nothing for a plain one.
+    std::optional<Color> GetItemColor(int id) const;
 
     // Owner-drawn push buttons: `drawer` paints the button from now on (nullptr: plain again).
     // The dialog does not own it.

@@ -37,6 +37,10 @@ std::string TickLabel(double value, double step) {
     return text;
 }
 
+std::string LegendText(const PlotTrace& trace) {
+    return trace.note.empty() ? trace.name : trace.name + " " + trace.note;
+}
+
 void PlotSpan::Add(double v) {
     if (std::isnan(v)) {
         gapFirst = gapFirst || !any;
@@ -291,6 +295,10 @@ void Plot::SetData(const PlotData* data) {
 
 void Plot::SetXyPanels(std::vector<PlotXyPanel> panels) {
     xy_ = std::move(panels);
+}
+
+void Plot::SetMarkers(std::vector<PlotMarker> markers) {
+    markers_ = std::move(markers);
 }
 
 void Plot::SetTimeView(double t0, double t1) {

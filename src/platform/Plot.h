@@ -59,7 +59,19 @@ struct PlotTrace {
     Color color;
     int row = 0;
     bool dashed = false;
+    std::string note;  // how it is drawn other than as read ("×0.01"), after its name
     bool operator==(const PlotTrace&) const = default;
+};
+
+// What a trace is called in the legends: its name, and its note when it has one.
+std::string LegendText(const PlotTrace& trace);
+
+// A moment marked across every row: a vertical line with a short label at its top.
+struct PlotMarker {
+    double t = 0;       // seconds
+    std::string label;  // "X INP"
+    Color color;
+    bool operator==(const PlotMarker&) const = default;
 };
 
 // One column of pixels of a trace: the extremes of the samples that fall in it and the first
@@ -119,6 +131,13 @@ struct PlotXyPanel {
     std::vector<Point> path;    // the commanded path
     std::vector<Point> second;  // another path drawn under it (the encoders); may be empty
     std::optional<Point> start, finish, centre;
+    // How far the path strayed from its line or arc, magnified in a row under the panel:
+    // `error` (up, pulses) against `along` (across). Nothing drawn while it has no points.
+    struct Profile {
+        std::string title;  // "contour error: peak 12.0, RMS 4.1 pulses"
+        std::string along;  // "degrees turned"
+        std::vector<Point> points;
+    } profile;
 };
 
 // A plot control drawn by our own code: stacked rows sharing one time axis (or, in the XY view,
@@ -147,6 +166,9 @@ public:
     // A non-empty list shows the XY view instead of the rows.
     void SetXyPanels(std::vector<PlotXyPanel> panels);
     bool ShowsXy() const { return !xy_.empty(); }
+    // Drawn over the rows where they fall in view; none in the XY view.
+    void SetMarkers(std::vector<PlotMarker> markers);
+    const std::vector<PlotMarker>& Markers() const { return markers_; }
 
     // The time shown, in seconds.
     void SetTimeView(double t0, double t1);
@@ -170,7 +192,8 @@ public:
     // that are still there is kept, so the repaint costs what changed.
     void RefreshAppended();
     // The current picture as PNG file bytes; false when there is none. With a `caption` it is
-    // written above the plot, a legend of the traces (each in its colour) below it, and `notes`
+    // written above the plot, a legend of the traces (each in its colour, named as in the
+    // plot's own legend) below it, and `notes`
     // (the measurements beside a scope) in a column to its right, so the file says what it shows.
     bool RenderPng(std::string& bytes, const std::string& caption = {},
                    const std::string& notes = {}) const;
@@ -193,6 +216,7 @@ private:
     std::vector<PlotRow> rows_;
     std::vector<PlotTrace> traces_;
     std::vector<PlotXyPanel> xy_;
+    std::vector<PlotMarker> markers_;
     const PlotData* data_ = nullptr;
     double t0_ = 0, t1_ = 1;
     std::optional<double> cursors_[2];

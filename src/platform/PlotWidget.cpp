@@ -85,7 +85,8 @@ bool PlotWidget::RenderPng(std::string& bytes, const std::string& caption,
         int x = kMargin, y = 0;
         const int lineHeight = fm.height() + 4;
         for (size_t i = 0; owner_ != nullptr && i < owner_->Traces().size(); ++i) {
-            const int w = kSwatch + 4 + fm.horizontalAdvance(ToQ(owner_->Traces()[i].name)) + 14;
+            const int w =
+                kSwatch + 4 + fm.horizontalAdvance(ToQ(LegendText(owner_->Traces()[i]))) + 14;
             if (x + w > plot.width() && x > kMargin) {
                 x = kMargin;
                 y += lineHeight;
@@ -121,7 +122,7 @@ bool PlotWidget::RenderPng(std::string& bytes, const std::string& caption,
             p.drawLine(at.x(), ly, at.x() + kSwatch, ly);
             p.setPen(Qt::black);
             p.drawText(QRect(at.x() + kSwatch + 4, ly - lineHeight / 2, plot.width(), lineHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter, ToQ(t.name));
+                       Qt::AlignLeft | Qt::AlignVCenter, ToQ(LegendText(t)));
         }
         if (!notes.empty()) {
             p.drawText(QRect(plot.width() + kMargin, top, kNotesWidth, notesBox.height()),
@@ -151,7 +152,8 @@ void PlotWidget::Refresh(bool appended) {
     const int64_t first = first_;
     Prepare();
     const bool sameOverlay = first == first_ && paintedCursors_[0] == owner_->Cursor(0) &&
-                             paintedCursors_[1] == owner_->Cursor(1);
+                             paintedCursors_[1] == owner_->Cursor(1) &&
+                             paintedMarkers_ == owner_->Markers();
     if (!sameOverlay) {
         update();
     } else if (!changed_.isEmpty()) {
@@ -614,10 +616,17 @@ void PlotWidget::PaintOverlay(QPainter& p) {
     }
     // Times on the picture's grid, so the axis and the cursors stand where the samples are.
     const double t0 = double(first_) * l.step, t1 = t0 + area.width() * l.step;
+    for (size_t r = 0; r < l.rows.size(); ++r) {
+        if (l.bands[r].height() > 0 && !l.rows[r].digital) {
+            PaintRowLegend(p, int(r), l.bands[r]);
+        }
+    }
     PaintTimeAxis(p, area, t0, t1);
+    PaintMarkers(p, area, t0, t1);
     PaintCursors(p, area, t0, t1);
     paintedCursors_[0] = owner_->Cursor(0);
     paintedCursors_[1] = owner_->Cursor(1);
+    paintedMarkers_ = owner_->Markers();
 }
 
 std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
@@ -649,6 +658,85 @@ std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
         y += h + kRowGap;
     }
     return bands;
+}
+
+void PlotWidget::PaintRowLegend(QPainter& p, int row, const QRect& band) {
+    // A line of the row's traces at its top right, each name beside a stroke of its colour,
+    // laid out from the right and wrapped when it would reach the row's title.
+    const QFontMetrics fm(font());
+    constexpr int kStroke = 14, kPad = 4;
+    const PlotRow& r = owner_->Rows()[size_t(row)];
+    const int titleEnd =
+        band.left() + 8 +
+        fm.horizontalAdvance(ToQ(r.title) +
+                             (r.unit.empty() ? QString() : " (" + ToQ(r.unit) + ")"));
+    const auto& traces = owner_->Traces();
+    int x = band.right() - kPad, y = band.top() + 2;
+    for (size_t i = traces.size(); i-- > 0;) {
+        if (traces[i].row != row) {
+            continue;
+        }
+        const QString text = ToQ(LegendText(traces[i]));
+        const int w = kStroke + 3 + fm.horizontalAdvance(text);
+        if (x - w < titleEnd && x < band.right() - kPad) {
+            x = band.right() - kPad;
+            y += fm.height();
+        }
+        if (y + fm.height() > band.bottom()) {
+            break;  // a row too low for its legend: the PNG's legend still names every trace
+        }
+        const QRect box(x - w, y, w, fm.height());
+        p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 220));
+        QPen pen(ToQ(traces[i].color), 2);
+        pen.setStyle(traces[i].dashed ? Qt::DashLine : Qt::SolidLine);
+        p.setPen(pen);
+        const int mid = box.top() + box.height() / 2;
+        p.drawLine(box.left(), mid, box.left() + kStroke, mid);
+        p.setPen(ToQ(traces[i].color).darker(130));
+        p.drawText(QRect(box.left() + kStroke + 3, box.top(), w - kStroke - 3, box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+        x -= w + 10;
+    }
+}
+
+void PlotWidget::PaintMarkers(QPainter& p, const QRect& area, double t0, double t1) {
+    const QFontMetrics fm(font());
+    std::vector<QRect> labels;  // taken, so a label close to another goes below it
+    for (const PlotMarker& m : owner_->Markers()) {
+        if (m.t < t0 || m.t > t1) {
+            continue;
+        }
+        // On the picture's grid, as the cursors are.
+        const double x = area.left() + (m.t - t0) * area.width() / (t1 - t0);
+        QPen pen(ToQ(m.color));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        const QString text = ToQ(m.label);
+        const int w = fm.horizontalAdvance(text) + 4;
+        // Right of the line, or left of it where the right edge is too near.
+        const int left = x + 2 + w <= area.right() ? int(x) + 2 : int(x) - 2 - w;
+        QRect box(left, area.bottom() - fm.height() - 2, w, fm.height());
+        for (int tries = 0; tries < 8; ++tries) {
+            const bool clash = std::any_of(labels.begin(), labels.end(),
+                                           [&](const QRect& r) { return r.intersects(box); });
+            if (!clash) {
+                break;
+            }
+            box.translate(0, -fm.height());
+        }
+        labels.push_back(box);
+        p.fillRect(box, QColor(255, 255, 255, 220));
+        p.setPen(ToQ(m.color));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+double PlotWidget::XOfTime(double t) const {
+    const QRect area = TimeArea();
+    const double t0 = owner_ != nullptr ? owner_->ViewStart() : 0;
+    const double t1 = owner_ != nullptr ? owner_->ViewEnd() : 1;
+    return area.left() + (t - t0) * area.width() / (t1 - t0);
 }
 
 void PlotWidget::PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1) {
@@ -694,9 +782,70 @@ void PlotWidget::PaintXy(QPainter& p) {
     const auto& panels = owner_->XyPanels();
     const int n = int(panels.size());
     const int w = width() / std::max(1, n);
+    // With a contour error to show, each panel gives the lower part of its column to it.
+    const bool profiles = std::any_of(panels.begin(), panels.end(), [](const PlotXyPanel& panel) {
+        return !panel.profile.points.empty();
+    });
+    const int panelHeight = profiles ? (height() - 12) * 64 / 100 : height() - 12;
     for (int k = 0; k < n; ++k) {
-        PaintXyPanel(p, panels[size_t(k)], QRect(k * w + 6, 6, w - 12, height() - 12));
+        PaintXyPanel(p, panels[size_t(k)], QRect(k * w + 6, 6, w - 12, panelHeight));
+        if (profiles) {
+            PaintXyProfile(
+                p, panels[size_t(k)].profile,
+                QRect(k * w + 6, 6 + panelHeight + 6, w - 12, height() - 12 - panelHeight - 6));
+        }
     }
+}
+
+void PlotWidget::PaintXyProfile(QPainter& p, const PlotXyPanel::Profile& profile,
+                                const QRect& frame) {
+    const QFontMetrics fm(font());
+    p.setPen(QColor(200, 200, 200));
+    p.drawRect(frame);
+    p.setPen(Qt::black);
+    p.drawText(frame.adjusted(6, 3, -6, 0), Qt::AlignLeft | Qt::AlignTop, ToQ(profile.title));
+    const QRect inner = frame.adjusted(50, fm.height() + 6, -8, -fm.height() - 6);
+    if (profile.points.empty() || inner.width() <= 0 || inner.height() <= 0) {
+        return;
+    }
+    double a0 = INFINITY, a1 = -INFINITY, peak = 0;
+    for (const auto& pt : profile.points) {
+        a0 = std::min(a0, pt.x);
+        a1 = std::max(a1, pt.x);
+        peak = std::max(peak, std::abs(pt.y));
+    }
+    if (!(a1 > a0)) {
+        a1 = a0 + 1;
+    }
+    // Symmetric about zero, so the side the tool strayed to reads at a glance.
+    const double e = std::max(peak * 1.1, 0.5);
+    const auto map = [&](const PlotXyPanel::Point& pt) {
+        return QPointF(inner.left() + (pt.x - a0) * inner.width() / (a1 - a0),
+                       inner.center().y() - pt.y * (inner.height() / 2.0) / e);
+    };
+    const double step = ValueStep(2 * e, std::max(3, inner.height() / 20), false);
+    for (double v = std::ceil(-e / step) * step; v <= e; v += step) {
+        const double y = map({a0, v}).y();
+        p.setPen(std::abs(v) < step / 2 ? QColor(160, 160, 160) : QColor(235, 235, 235));
+        p.drawLine(QPointF(inner.left(), y), QPointF(inner.right(), y));
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRectF(frame.left(), y - fm.height() / 2.0, 46, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, Number(v, step));
+    }
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRectF(inner.left(), inner.bottom() + 2, inner.width(), fm.height()), Qt::AlignLeft,
+               Number(a0, TickStep(a1 - a0, 4, false)));
+    p.drawText(QRectF(inner.left(), inner.bottom() + 2, inner.width(), fm.height()), Qt::AlignRight,
+               Number(a1, TickStep(a1 - a0, 4, false)) + "  " + ToQ(profile.along) + " →");
+    QPolygonF line;
+    line.reserve(qsizetype(profile.points.size()));
+    for (const auto& pt : profile.points) {
+        line.append(map(pt));
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(170, 0, 120), 1.5));
+    p.drawPolyline(line);
+    p.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void PlotWidget::PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame) {

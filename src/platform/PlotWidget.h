@@ -27,6 +27,8 @@ public:
     void Refresh(bool appended);
     // The next paint draws the whole picture anew, as the first one did.
     void ForgetPicture();
+    // Where time `t` falls across the widget, in pixels.
+    double XOfTime(double t) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,10 +80,13 @@ private:
     // Row titles, band frames, the time axis and cursors: drawn over the picture every paint.
     void PaintOverlay(QPainter& p);
     std::vector<QRect> LayoutRows(const QRect& area) const;
+    void PaintRowLegend(QPainter& p, int row, const QRect& band);
+    void PaintMarkers(QPainter& p, const QRect& area, double t0, double t1);
     void PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1);
     void PaintCursors(QPainter& p, const QRect& area, double t0, double t1);
     void PaintXy(QPainter& p);
     void PaintXyPanel(QPainter& p, const PlotXyPanel& panel, const QRect& frame);
+    void PaintXyProfile(QPainter& p, const PlotXyPanel::Profile& profile, const QRect& frame);
     void PaintXyGrid(QPainter& p, const PlotXyPanel& panel, const QRect& frame, const QRect& inner,
                      const XyScale& s);
     void PaintXyPaths(QPainter& p, const PlotXyPanel& panel, const QRect& inner, const XyScale& s);
@@ -102,6 +107,7 @@ private:
     double preparedT0_ = 0, preparedT1_ = 0;
     QRect changed_;  // what the last Prepare drew anew
     std::optional<double> paintedCursors_[2];
+    std::vector<PlotMarker> paintedMarkers_;
     const PlotData* spansData_ = nullptr;  // what spans_ were read from
     size_t spansTraces_ = 0;
     std::vector<Cell> cells_, nextCells_;      // per column

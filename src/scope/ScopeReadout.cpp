@@ -168,8 +168,8 @@ std::string ScopeReadout::Cursors(std::optional<double> a, std::optional<double>
         if (ChannelInfo(list[t].channel).digital) {
             continue;
         }
-        const double va = ia ? traces.Value(int(t), *ia) : NAN;
-        const double vb = ib ? traces.Value(int(t), *ib) : NAN;
+        const double va = ia ? traces.TrueValue(int(t), *ia) : NAN;
+        const double vb = ib ? traces.TrueValue(int(t), *ib) : NAN;
         if (std::isnan(va) && std::isnan(vb)) {
             continue;
         }

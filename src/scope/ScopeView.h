@@ -16,6 +16,7 @@ namespace pavo {
 class ScopeView : public pf::PlotData {
 public:
     void SetLive(const ScopeTraces* live) { live_ = live; }
+    const ScopeTraces* Live() const { return live_; }
     // `shiftS` is added to the reference's times to lay them on the live ones.
     void SetReference(const ScopeTraces* reference, double shiftS) {
         reference_ = reference;

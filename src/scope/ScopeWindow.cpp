@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -133,12 +134,14 @@ ScopeWindow::ScopeWindow(MotionDriver& driver, Clock clock, size_t capacity)
       traces_(buffer_),
       triggerWindow_(std::make_unique<ScopeTriggerWindow>(*this)) {
     view_.SetLive(&traces_);
+    channels_.onChanged = [this] { ChoiceChanged(); };
     const char* home = std::getenv("HOME");
     folder_ = home != nullptr && *home != '\0' ? home : ".";
     // The side panel keeps its size against the right edge; the measurements take the height.
     SetResizable(kMinWidth, kMinHeight);
     for (int id : {IDC_ROLL, IDC_CAPTURE, IDC_PAUSE, IDC_FIT, IDC_XY, IDC_PERIOD_LABEL, IDC_PERIOD,
-                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND, IDC_TRIGGER, IDC_UNITS}) {
+                   IDC_SPAN_LABEL, IDC_SPAN, IDC_BAND_LABEL, IDC_BAND, IDC_TRIGGER, IDC_UNITS,
+                   IDC_CHANNELS}) {
         SetAnchor(id, kRight | kTop);
     }
     SetAnchor(IDC_READOUT_GROUP, kRight | kTop | kBottom);
@@ -247,6 +250,7 @@ void ScopeWindow::OnDestroy() {
     if (triggerWindow_->IsWindowOpen()) {
         triggerWindow_->Close();
     }
+    channels_.Close();  // it chooses for this window only
     plot_.onViewChanged = nullptr;
     plot_.onCursorsChanged = nullptr;
 }
@@ -292,6 +296,9 @@ void ScopeWindow::OnClicked(int id) {
             ApplyUnits();
             UpdateView();
             UpdateReadout();
+            break;
+        case IDC_CHANNELS:
+            OpenChannels();
             break;
         case pf::IDOK:
             break;  // Enter in an edit: the edit's value is taken as it is typed
@@ -458,19 +465,131 @@ void ScopeWindow::SetUpTraces() {
         const std::string& label = shown_.letters[size_t(i)];
         for (int c = 0; c < kScopeChannels; ++c) {
             const auto channel = static_cast<ScopeChannel>(c);
+            if (!choice_.Shown(i, channel)) {
+                continue;
+            }
             traces.push_back({i, channel});
             pf::PlotTrace t;
             t.name = label + " " + std::string(ChannelInfo(channel).name);
             t.color = kAxisColors[i];
             t.row = RowOf(channel);
             t.dashed = channel == ScopeChannel::Encoder;
+            ApplyChoice(i, channel, traces.back(), t);
             plotted.push_back(std::move(t));
         }
     }
     traces_.SetTraces(std::move(traces));
+    MarkScaledRows(rows, plotted);
     plot_.SetRows(std::move(rows));
     plot_.SetTraces(std::move(plotted));
     PlaceReference();
+    ShowAxesInChannelList();
+}
+
+void ScopeWindow::MarkScaledRows(std::vector<pf::PlotRow>& rows,
+                                 const std::vector<pf::PlotTrace>& plotted) const {
+    // A value axis that no longer reads true says so: "Speed (PPS; X speed ×0.01)".
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].digital) {
+            continue;
+        }
+        if (choice_.autoScale) {
+            rows[r].unit = "each trace normalised 0..1";
+            rows[r].integral = false;
+            continue;
+        }
+        std::string scaled;
+        for (const pf::PlotTrace& t : plotted) {
+            if (t.row == int(r) && !t.note.empty()) {
+                scaled += (scaled.empty() ? "" : ", ") + pf::LegendText(t);
+            }
+        }
+        if (!scaled.empty()) {
+            rows[r].unit += "; " + scaled;
+            rows[r].integral = false;  // a scaled whole number need not be one
+        }
+    }
+}
+
+void ScopeWindow::ApplyChoice(int axis, ScopeChannel channel, ScopeTraces::Trace& trace,
+                              pf::PlotTrace& plotted) const {
+    const TraceChoice::Channel& chosen = choice_.At(axis, channel);
+    trace.scale = chosen.scale;
+    trace.offset = chosen.offset;
+    plotted.note = choice_.Note(axis, channel);
+}
+
+void ScopeWindow::ShowAxesInChannelList() {
+    std::array<std::string, kScopeAxes> letters;
+    std::array<pf::Color, kScopeAxes> colors{};
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        letters[i] = shown_.axes[i] != 0 ? shown_.letters[i] : std::string();
+        colors[i] = kAxisColors[i];
+    }
+    channels_.SetAxes(letters, colors);
+}
+
+void ScopeWindow::OpenChannels() {
+    ShowAxesInChannelList();
+    channels_.Open();
+}
+
+void ScopeWindow::ChoiceChanged() {
+    SetUpTraces();
+    if (IsWindowOpen()) {
+        UpdateView();
+        UpdateReadout();
+    }
+}
+
+void ScopeWindow::FitTraces() {
+    if (!choice_.autoScale || traces_.Count() == 0) {
+        traces_.Unfit();
+        return;
+    }
+    const auto a = traces_.IndexAt(plot_.ViewStart());
+    const auto b = traces_.IndexAt(plot_.ViewEnd());
+    traces_.FitEach(a ? *a : 0, b ? *b + 1 : 0);
+}
+
+std::vector<pf::PlotMarker> ScopeWindow::SettlingMarkers() const {
+    std::vector<pf::PlotMarker> markers;
+    if (!frozen_) {
+        return markers;
+    }
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        if (!settled_[i] || !settled_[i]->valid) {
+            continue;
+        }
+        const Settling& s = *settled_[i];
+        const double end = double(s.commandEndUs) / 1e6;
+        const std::string& letter = shown_.letters[i];
+        markers.push_back({end, letter + " cmd end", kAxisColors[i]});
+        if (s.inpS) {
+            markers.push_back({end + *s.inpS, letter + " INP", kAxisColors[i]});
+        }
+        if (s.bandS) {
+            markers.push_back({end + *s.bandS, letter + " in band", kAxisColors[i]});
+        }
+    }
+    return markers;
+}
+
+pf::PlotXyPanel::Profile ScopeWindow::ContourProfile(const ContourError& error) {
+    pf::PlotXyPanel::Profile profile;
+    if (!error.valid) {
+        return profile;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "contour error (%s): peak %.1f, RMS %.1f pulses",
+                  error.ofEncoders ? "encoders" : "command", error.peak, error.rms);
+    profile.title = text;
+    profile.along = error.arc ? "degrees turned" : "pulses along the line";
+    profile.points.reserve(error.profile.size());
+    for (const ContourError::Point& p : error.profile) {
+        profile.points.push_back({p.along, p.error});
+    }
+    return profile;
 }
 
 void ScopeWindow::UpdateView(bool rolled) {
@@ -480,6 +599,7 @@ void ScopeWindow::UpdateView(bool rolled) {
         }
         // A kept capture stands still: the whole of it, unless the user zoomed.
         plot_.SetXyPanels({});
+        plot_.SetMarkers({});  // those of the live capture are not of this one
         if (!userView_) {
             plot_.Fit();
         }
@@ -519,10 +639,12 @@ void ScopeWindow::UpdateView(bool rolled) {
         const double end = double(buffer_.Newest().timeUs) / 1e6;
         plot_.SetTimeView(end - spanS_, end);
     }
-    if (rolled) {
+    FitTraces();
+    plot_.SetMarkers(SettlingMarkers());
+    if (rolled && !choice_.autoScale) {
         plot_.RefreshAppended();  // what the plot summed up of the samples still held stays
     } else {
-        plot_.Refresh();
+        plot_.Refresh();  // fitted traces change their values as the view moves
     }
 }
 
@@ -559,6 +681,7 @@ void ScopeWindow::UpdateXy() {
             panel.finish = pf::PlotXyPanel::Point{path.finish->x, path.finish->y};
         if (path.centre)
             panel.centre = pf::PlotXyPanel::Point{path.centre->x, path.centre->y};
+        panel.profile = ContourProfile(contours_.back().error);
         panels.push_back(std::move(panel));
     }
     plot_.SetXyPanels(std::move(panels));
@@ -694,6 +817,8 @@ void ScopeWindow::MeasureSettling() {
                 Settling::Measure(buffer_, i, trigger_.StartSeq(), trigger_.EndSeq(), band_);
         }
     }
+    plot_.SetMarkers(SettlingMarkers());
+    plot_.Refresh();
 }
 
 void ScopeWindow::ShowStatus() {

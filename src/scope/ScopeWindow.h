@@ -16,6 +16,7 @@
 #include "scope/SampleQueue.h"
 #include "scope/SamplingThread.h"
 #include "scope/ScopeBuffer.h"
+#include "scope/ScopeChannels.h"
 #include "scope/ScopeCsv.h"
 #include "scope/ScopeReadout.h"
 #include "scope/ScopeSampler.h"
@@ -24,6 +25,7 @@
 #include "scope/ScopeView.h"
 #include "scope/Settling.h"
 #include "scope/StillCapture.h"
+#include "scope/TraceChoice.h"
 
 namespace pavo {
 
@@ -60,6 +62,7 @@ public:
         IDC_BAND = 1219,
         IDC_TRIGGER = 1220,
         IDC_UNITS = 1221,
+        IDC_CHANNELS = 1240,
     };
     // The smallest the user may make it, in dialog units above the status bar: every control
     // still shows, and the window fits a 1280 x 800 screen at twice the usual scale.
@@ -149,6 +152,11 @@ public:
     bool HasReference() const { return reference_.Loaded(); }
     const StillCapture& Reference() const { return reference_; }
 
+    // What is drawn of each channel, and the channel list that chooses it (Channels...).
+    const TraceChoice& Choice() const { return choice_; }
+    ScopeChannels& ChannelList() { return channels_; }
+    void OpenChannels();
+
     // The actions behind the buttons.
     void SetCapture(bool capture);
     void TogglePause();
@@ -178,6 +186,19 @@ private:
     void SetUpTraces();
     // `rolled` when the samples only moved on since the last time (the display tick).
     void UpdateView(bool rolled = false);
+    // The trace of `axis`, `channel` drawn as the channel list says.
+    void ApplyChoice(int axis, ScopeChannel channel, ScopeTraces::Trace& trace,
+                     pf::PlotTrace& plotted) const;
+    void ChoiceChanged();
+    void MarkScaledRows(std::vector<pf::PlotRow>& rows,
+                        const std::vector<pf::PlotTrace>& plotted) const;
+    void ShowAxesInChannelList();
+    // Each trace fitted into its row over what is in view, when the channel list asks for it.
+    void FitTraces();
+    // Where each axis of a capture ended its command, reached INP and settled into the band.
+    std::vector<pf::PlotMarker> SettlingMarkers() const;
+    // The contour error of a plane, for the row under its XY panel.
+    static pf::PlotXyPanel::Profile ContourProfile(const ContourError& error);
     void UpdateCaption();
     void UpdateControls();
     void UpdateReadout();
@@ -227,6 +248,8 @@ private:
     std::array<MoveMeasurements, kScopeAxes> measured_{};
     std::array<std::optional<Settling>, kScopeAxes> settled_{};
     std::vector<ScopeReadout::Plane> contours_;  // of the XY view's planes
+    TraceChoice choice_;
+    ScopeChannels channels_{choice_};
 
     // Settings, kept while the window is closed.
     bool capture_ = false;

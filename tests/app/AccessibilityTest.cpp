@@ -31,7 +31,7 @@ const std::map<std::string, std::vector<AccessibleNode>>& Trees() {
 }
 
 TEST(Accessibility, EveryInteractiveControlHasAUniqueNameThatIsNoValue) {
-    ASSERT_EQ(Trees().size(), 7u);
+    ASSERT_EQ(Trees().size(), 9u);
     for (const auto& [window, nodes] : Trees()) {
         std::set<std::pair<std::string, std::string>> seen;
         for (const AccessibleNode& n : nodes) {
@@ -98,6 +98,12 @@ TEST(Accessibility, ControlsAreNamedByTheirLabelRowAndColumn) {
         {"interp", "radio button", "Circular"},
         {"scope", "edit", "Sample every (ms)"},
         {"scope", "radio button", "Capture next move"},
+        {"scope", "push button", "Channels..."},
+        {"channels", "edit", "X speed scale"},
+        {"channels", "edit", "X command offset"},
+        {"channels", "check box", "X ALM shown"},
+        {"channels", "check box", "Axis X"},
+        {"channels", "check box", "Auto scale each trace"},
         {"machine", "push button", "LIMIT+ X"},
         {"machine", "push button", "Near home U"},
         {"machine", "check box", "INP Z"},

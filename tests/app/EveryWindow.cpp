@@ -9,6 +9,7 @@
 #include "app/MachineAccess.h"
 #include "machine/MachinePanel.h"
 #include "platform/testing/Robot.h"
+#include "scope/ScopeTriggerWindow.h"
 #include "scope/ScopeWindow.h"
 #include "support/SimHarness.h"
 
@@ -46,6 +47,10 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
                     if (std::string(mode.name) == "basic") {
                         pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
                         see(scope.Window(), "scope");
+                        pf::Robot::Click(scope.Window(), ScopeWindow::IDC_CHANNELS);
+                        see(scope.Window().ChannelList(), "channels");
+                        pf::Robot::Click(scope.Window(), ScopeWindow::IDC_TRIGGER);
+                        see(scope.Window().TriggerWindow(), "trigger");
                         scope.Window().Close();
                         pf::Robot::PressFunctionKey(d, MachineAccess::kKey);
                         if (machine.Panel() != nullptr) {
@@ -61,7 +66,7 @@ void VisitEveryWindow(const std::function<void(pf::Dialog&, const std::string&)>
             main.SendClick(mode.button);
         }
     });
-    EXPECT_EQ(visited, 7) << "every window was seen";
+    EXPECT_EQ(visited, 9) << "every window was seen";
 }
 
 }  // namespace pavo

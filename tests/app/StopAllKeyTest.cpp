@@ -85,6 +85,12 @@ TEST_F(StopAllKeyTest, EveryWindowStopsEveryAxisOfEveryModule) {
                 ExpectEverythingStopsAfter(
                     [&] { pf::Robot::Click(scope.Window(), ScopeWindow::IDC_STOP_ALL); },
                     "scope, button");
+                pf::Robot::Click(scope.Window(), ScopeWindow::IDC_CHANNELS);
+                ExpectEverythingStopsAfter(
+                    [&] {
+                        pf::Robot::PressFunctionKey(scope.Window().ChannelList(), StopAll::kKey);
+                    },
+                    "scope's channel list, key");
                 ASSERT_TRUE(machine.Panel()->Open());
                 ExpectEverythingStopsAfter(
                     [&] { pf::Robot::PressFunctionKey(*machine.Panel(), StopAll::kKey); },

@@ -16,7 +16,7 @@ TEST(TextFit, EveryCaptionAndLabelFitsItsControl) {
             ADD_FAILURE() << name << ": control " << o.id << " \"" << o.text << "\": " << o.how;
         }
     });
-    EXPECT_EQ(windows, 7);
+    EXPECT_EQ(windows, 9);
 }
 
 }  // namespace

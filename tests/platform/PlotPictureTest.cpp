@@ -68,11 +68,11 @@ void SetUp(pf::Plot& plot, const Rolling& data) {
     plot.SetRows({{"Wave", "u", false, 2, false},
                   {"Gaps", "u", false, 1, true},
                   {"Signals", "", true, 1, false}});
-    std::vector<pf::PlotTrace> traces = {{"a", {200, 0, 0}, 0, false},
-                                         {"b", {0, 0, 200}, 0, true},
-                                         {"c", {0, 120, 0}, 1, false},
-                                         {"d", {120, 0, 120}, 2, false},
-                                         {"e", {0, 120, 120}, 2, false}};
+    std::vector<pf::PlotTrace> traces = {{"a", {200, 0, 0}, 0, false, {}},
+                                         {"b", {0, 0, 200}, 0, true, {}},
+                                         {"c", {0, 120, 0}, 1, false, {}},
+                                         {"d", {120, 0, 120}, 2, false, {}},
+                                         {"e", {0, 120, 120}, 2, false, {}}};
     plot.SetTraces(traces);
     plot.SetData(&data);
 }

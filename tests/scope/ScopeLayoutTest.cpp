@@ -26,12 +26,13 @@ public:
     Host() : pf::Dialog(pf::ParseDialogTemplate(kHost, "host")) {}
 };
 
-constexpr int kControls[] = {
-    W::IDC_ROLL,       W::IDC_CAPTURE,       W::IDC_PAUSE,      W::IDC_FIT,
-    W::IDC_XY,         W::IDC_PERIOD_LABEL,  W::IDC_PERIOD,     W::IDC_SPAN_LABEL,
-    W::IDC_SPAN,       W::IDC_READOUT_GROUP, W::IDC_READOUT,    W::IDC_FOLDER_LABEL,
-    W::IDC_FOLDER,     W::IDC_EXPORT_CSV,    W::IDC_EXPORT_PNG, W::IDC_STOP_ALL,
-    W::IDC_BAND_LABEL, W::IDC_BAND,          W::IDC_TRIGGER,    W::IDC_UNITS};
+constexpr int kControls[] = {W::IDC_ROLL,          W::IDC_CAPTURE,    W::IDC_PAUSE,
+                             W::IDC_FIT,           W::IDC_XY,         W::IDC_PERIOD_LABEL,
+                             W::IDC_PERIOD,        W::IDC_SPAN_LABEL, W::IDC_SPAN,
+                             W::IDC_READOUT_GROUP, W::IDC_READOUT,    W::IDC_FOLDER_LABEL,
+                             W::IDC_FOLDER,        W::IDC_EXPORT_CSV, W::IDC_EXPORT_PNG,
+                             W::IDC_STOP_ALL,      W::IDC_BAND_LABEL, W::IDC_BAND,
+                             W::IDC_TRIGGER,       W::IDC_UNITS,      W::IDC_CHANNELS};
 
 bool Inside(const pf::Rect& r, const pf::Rect& area) {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right &&

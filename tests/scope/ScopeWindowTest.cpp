@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ScopeFiles.h"
+#include "ScopeOpenFixture.h"
 #include "platform/DialogTemplate.h"
 #include "platform/testing/FileFaults.h"
 #include "platform/testing/PlotProbe.h"
@@ -53,50 +54,12 @@ std::string Seconds(double s) {
     return text;
 }
 
-class ScopeWindowTest : public ::testing::Test {
+class ScopeWindowTest : public ScopeOpenTest {
 protected:
-    ScopeWindowTest() {
-        sim.Attach();
-        int16_t count = 0;
-        sim.Driver().kv4mx_scan(&count, 0);
-        sim.Driver().kv4mx_open_all();
-    }
-
-    // Opens the scope beside a host dialog and runs `body` there.
-    void WithScope(MotionDriver& driver, const WorkTarget& target,
-                   const std::function<void(ScopeWindow&)>& body) {
-        ScopeWindow scope(driver, [] { return int64_t(pf::VirtualTime::NowMs()) * 1000; });
-        scope.SetTarget(target);
-        Host host;
-        pf::RunInNextModal([&](pf::Dialog& h) {
-            ASSERT_TRUE(scope.Open());
-            body(scope);
-            h.EndDialog(pf::IDOK);
-        });
-        host.DoModal();
-    }
     static WorkTarget Axes(std::array<uint32_t, kScopeAxes> axes, bool xy = false) {
         return WorkTarget::OfAxes("Test", kSlot, axes, xy);
     }
-    // Runs the clock until the capture is complete or `limitMs` has passed.
-    void UntilFrozen(ScopeWindow& scope, uint64_t limitMs = 10000) {
-        for (uint64_t t = 0; t < limitMs && !scope.Frozen(); t += 10) {
-            clock.Advance(10);
-        }
-    }
 
-    // Captures a half circle of radius 20 000 about (20 000, 0) on X and Y, from the origin.
-    void CaptureArc(ScopeWindow& scope) {
-        pf::Robot::Click(scope, ScopeWindow::IDC_CAPTURE);
-        clock.Advance(50);
-        ASSERT_EQ(0, sim.Driver().kv4mx_t_arc2_move(kSlot, 1, 2, 5000, 50000, 80000, 51, 20000, 0,
-                                                    40000, 0, 0, 0));
-        UntilFrozen(scope);
-        ASSERT_TRUE(scope.Frozen());
-    }
-
-    ManualClock clock;
-    SimHarness sim;
     PromptsRecorder prompts;
 };
 
