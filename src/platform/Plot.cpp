@@ -282,11 +282,17 @@ Rect Plot::Place() const {
 }
 
 void Plot::SetRows(std::vector<PlotRow> rows) {
-    rows_ = std::move(rows);
+    if (rows != rows_) {
+        rows_ = std::move(rows);
+        Refresh();  // other rows: the picture kept is of the old ones
+    }
 }
 
 void Plot::SetTraces(std::vector<PlotTrace> traces) {
-    traces_ = std::move(traces);
+    if (traces != traces_) {
+        traces_ = std::move(traces);
+        Refresh();
+    }
 }
 
 void Plot::SetData(const PlotData* data) {

@@ -248,7 +248,16 @@ double ValueY(const QRect& band, double lo, double hi, double v) {
 // The value grid of an analogue band: calls `at(v, y, step)` for each round number in view.
 template <typename At>
 void ForEachGridValue(const QRect& band, double lo, double hi, bool integral, const At& at) {
-    const double step = ValueStep(hi - lo, std::max(1, band.height() / 40), integral);
+    // About one round number every 40 pixels; more, down to one every 20, where fewer than two
+    // would fall in view, so a low row still reads as a scale.
+    double step = 0;
+    for (int count = std::max(1, band.height() / 40); count <= std::max(2, band.height() / 20);
+         ++count) {
+        step = ValueStep(hi - lo, count, integral);
+        if (std::floor(hi / step) - std::ceil(lo / step) >= 1) {
+            break;
+        }
+    }
     for (double v = std::ceil(lo / step) * step; v <= hi; v += step) {
         at(v, ValueY(band, lo, hi, v), step);
     }
@@ -430,8 +439,23 @@ void PlotWidget::FindRanges(Layout& layout) const {
             hi += 1;
         }
         const double pad = (hi - lo) * 0.06;
-        layout.lo[r] = lo - pad;
-        layout.hi[r] = hi + pad;
+        lo -= pad;
+        hi += pad;
+        // The row's top lines are its title's and its legend's: the values stay below them, so
+        // the legend never hides a trace. A row too low for that gives them no room.
+        int lines = 1;
+        const auto legend = LegendOf(layout, int(r));
+        if (!legend.empty()) {
+            lines = std::max(lines, 1 + (legend.back().box.top() - legend.front().box.top()) /
+                                            std::max(1, fontMetrics().height()));
+        }
+        const int inner = layout.bands[r].height() - 4;
+        const int header = lines * fontMetrics().height() + 2;
+        if (inner > 3 * header) {
+            hi += (hi - lo) * header / (inner - header);
+        }
+        layout.lo[r] = lo;
+        layout.hi[r] = hi;
     }
 }
 
@@ -618,7 +642,7 @@ void PlotWidget::PaintOverlay(QPainter& p) {
     const double t0 = double(first_) * l.step, t1 = t0 + area.width() * l.step;
     for (size_t r = 0; r < l.rows.size(); ++r) {
         if (l.bands[r].height() > 0 && !l.rows[r].digital) {
-            PaintRowLegend(p, int(r), l.bands[r]);
+            PaintRowLegend(p, int(r));
         }
     }
     PaintTimeAxis(p, area, t0, t1);
@@ -660,42 +684,50 @@ std::vector<QRect> PlotWidget::LayoutRows(const QRect& area) const {
     return bands;
 }
 
-void PlotWidget::PaintRowLegend(QPainter& p, int row, const QRect& band) {
+std::vector<PlotWidget::LegendEntry> PlotWidget::LegendOf(const Layout& l, int row) const {
     // A line of the row's traces at its top right, each name beside a stroke of its colour,
     // laid out from the right and wrapped when it would reach the row's title.
+    std::vector<LegendEntry> entries;
+    const QRect& band = l.bands[size_t(row)];
     const QFontMetrics fm(font());
-    constexpr int kStroke = 14, kPad = 4;
-    const PlotRow& r = owner_->Rows()[size_t(row)];
+    const PlotRow& r = l.rows[size_t(row)];
     const int titleEnd =
         band.left() + 8 +
         fm.horizontalAdvance(ToQ(r.title) +
                              (r.unit.empty() ? QString() : " (" + ToQ(r.unit) + ")"));
-    const auto& traces = owner_->Traces();
-    int x = band.right() - kPad, y = band.top() + 2;
-    for (size_t i = traces.size(); i-- > 0;) {
-        if (traces[i].row != row) {
+    int x = band.right() - kLegendPad, y = band.top() + 2;
+    for (size_t i = l.traces.size(); i-- > 0;) {
+        if (l.traces[i].row != row) {
             continue;
         }
-        const QString text = ToQ(LegendText(traces[i]));
-        const int w = kStroke + 3 + fm.horizontalAdvance(text);
-        if (x - w < titleEnd && x < band.right() - kPad) {
-            x = band.right() - kPad;
+        const int w = kLegendStroke + 3 + fm.horizontalAdvance(ToQ(LegendText(l.traces[i])));
+        if (x - w < titleEnd && x < band.right() - kLegendPad) {
+            x = band.right() - kLegendPad;
             y += fm.height();
         }
         if (y + fm.height() > band.bottom()) {
             break;  // a row too low for its legend: the PNG's legend still names every trace
         }
-        const QRect box(x - w, y, w, fm.height());
+        entries.push_back({i, QRect(x - w, y, w, fm.height())});
+        x -= w + 10;
+    }
+    return entries;
+}
+
+void PlotWidget::PaintRowLegend(QPainter& p, int row) {
+    for (const LegendEntry& e : LegendOf(layout_, row)) {
+        const PlotTrace& trace = layout_.traces[e.trace];
+        const QRect& box = e.box;
         p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(255, 255, 255, 220));
-        QPen pen(ToQ(traces[i].color), 2);
-        pen.setStyle(traces[i].dashed ? Qt::DashLine : Qt::SolidLine);
+        QPen pen(ToQ(trace.color), 2);
+        pen.setStyle(trace.dashed ? Qt::DashLine : Qt::SolidLine);
         p.setPen(pen);
         const int mid = box.top() + box.height() / 2;
-        p.drawLine(box.left(), mid, box.left() + kStroke, mid);
-        p.setPen(ToQ(traces[i].color).darker(130));
-        p.drawText(QRect(box.left() + kStroke + 3, box.top(), w - kStroke - 3, box.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text);
-        x -= w + 10;
+        p.drawLine(box.left(), mid, box.left() + kLegendStroke, mid);
+        p.setPen(ToQ(trace.color).darker(130));
+        p.drawText(QRect(box.left() + kLegendStroke + 3, box.top(), box.width() - kLegendStroke - 3,
+                         box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, ToQ(LegendText(trace)));
     }
 }
 

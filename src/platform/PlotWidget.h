@@ -80,7 +80,14 @@ private:
     // Row titles, band frames, the time axis and cursors: drawn over the picture every paint.
     void PaintOverlay(QPainter& p);
     std::vector<QRect> LayoutRows(const QRect& area) const;
-    void PaintRowLegend(QPainter& p, int row, const QRect& band);
+    // Where each entry of the legend of row `row` of `layout` goes, top line first.
+    struct LegendEntry {
+        size_t trace;
+        QRect box;
+    };
+    static constexpr int kLegendStroke = 14, kLegendPad = 4;
+    std::vector<LegendEntry> LegendOf(const Layout& layout, int row) const;
+    void PaintRowLegend(QPainter& p, int row);
     void PaintMarkers(QPainter& p, const QRect& area, double t0, double t1);
     void PaintTimeAxis(QPainter& p, const QRect& area, double t0, double t1);
     void PaintCursors(QPainter& p, const QRect& area, double t0, double t1);

@@ -63,6 +63,33 @@ TEST(PlotLegend, EachRowNamesItsTracesInTheirColoursAtItsTop) {
     });
 }
 
+// A ramp from 0 to 1000 over one second, 1000 samples.
+class Ramp : public pf::PlotData {
+public:
+    size_t Count() const override { return 1000; }
+    double Time(size_t i) const override { return double(i) / 1000.0; }
+    double Value(int, size_t i) const override { return double(i); }
+};
+
+TEST(PlotLegend, TheLegendNeverHidesATraceAtTheTopOfItsRow) {
+    WithPlot([](pf::Plot& plot) {
+        plot.Move({0, 0, 640, 140});  // a low row: its padding alone would leave the top line
+        plot.SetRows({{"Position", "pulses", false, 1, true}});
+        plot.SetTraces({{"X command", kBlue, 0, false, ""}});
+        const Ramp ramp;
+        plot.SetData(&ramp);
+        plot.SetTimeView(0, 1);
+        pf::PlotProbe probe(plot);
+        const pf::PlotPicture picture = probe.Snapshot();
+        // The ramp's last columns reach the top of the row, right where the legend stands:
+        // they show, in the trace's own colour, below the legend's line.
+        const int x0 = int(probe.XOfTime(0.95)), x1 = int(probe.XOfTime(0.98));
+        ASSERT_GT(x1, x0);
+        EXPECT_GT(picture.Count(kBlue, {x0, 0, x1, picture.height}), x1 - x0)
+            << "every column of the ramp's end drawn";
+    });
+}
+
 TEST(PlotLegend, ThePictureExportedNamesTheSameTracesAsThePlot) {
     EXPECT_EQ(pf::LegendText({"X speed", kBlue, 0, false, "\u00d70.01"}), "X speed \u00d70.01");
     EXPECT_EQ(pf::LegendText({"Y speed", kGreen, 0, false, ""}), "Y speed");
