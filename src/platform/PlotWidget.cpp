@@ -296,6 +296,7 @@ void PlotWidget::Prepare() {
         cells_.clear();
         keepSpans_ = false;
     }
+    FindHeaders(layout);
     FindRanges(layout);
     gridRows_.assign(layout.rows.size(), {});
     for (size_t r = 0; r < layout.rows.size(); ++r) {
@@ -412,6 +413,24 @@ void PlotWidget::ReduceColumns(const PlotData& data, double step, int64_t first,
     ColumnsFromSpans(split, spans_, columns_);
 }
 
+void PlotWidget::FindHeaders(Layout& layout) const {
+    // Laid out again only when the rows, their traces or their bands changed: it measures text.
+    if (drawn_ && layout.rows == layout_.rows && layout.traces == layout_.traces &&
+        layout.bands == layout_.bands) {
+        layout.header = layout_.header;
+        return;
+    }
+    const int line = std::max(1, fontMetrics().height());
+    layout.header.assign(layout.rows.size(), line + 2);
+    for (size_t r = 0; r < layout.rows.size(); ++r) {
+        const auto legend = LegendOf(layout, int(r));
+        if (!legend.empty()) {
+            const int lines = 1 + (legend.back().box.top() - legend.front().box.top()) / line;
+            layout.header[r] = std::max(1, lines) * line + 2;
+        }
+    }
+}
+
 void PlotWidget::FindRanges(Layout& layout) const {
     layout.lo.assign(layout.rows.size(), 0);
     layout.hi.assign(layout.rows.size(), 1);
@@ -443,14 +462,8 @@ void PlotWidget::FindRanges(Layout& layout) const {
         hi += pad;
         // The row's top lines are its title's and its legend's: the values stay below them, so
         // the legend never hides a trace. A row too low for that gives them no room.
-        int lines = 1;
-        const auto legend = LegendOf(layout, int(r));
-        if (!legend.empty()) {
-            lines = std::max(lines, 1 + (legend.back().box.top() - legend.front().box.top()) /
-                                            std::max(1, fontMetrics().height()));
-        }
         const int inner = layout.bands[r].height() - 4;
-        const int header = lines * fontMetrics().height() + 2;
+        const int header = layout.header[r];
         if (inner > 3 * header) {
             hi += (hi - lo) * header / (inner - header);
         }

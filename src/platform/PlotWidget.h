@@ -59,6 +59,7 @@ private:
         std::vector<PlotTrace> traces;
         std::vector<QRect> bands;
         std::vector<double> lo, hi;  // each analogue row's value range
+        std::vector<int> header;     // each row's title and legend lines
         bool operator==(const Layout&) const = default;
     };
     // The samples a column summed up: its spans are kept while these are the same.
@@ -70,6 +71,8 @@ private:
     // Brings the picture up to the data and the view; false when it could not be kept.
     void Prepare();
     void ReduceColumns(const PlotData& data, double step, int64_t first, int width);
+    // The height of each analogue row's title and legend lines, in pixels.
+    void FindHeaders(Layout& layout) const;
     void FindRanges(Layout& layout) const;
     // Value labels and lane names, left of the time area.
     void DrawMargin();
