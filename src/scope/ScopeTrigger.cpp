@@ -149,6 +149,15 @@ void ScopeTrigger::Arm(const ScopeBuffer& buffer, const Settings& settings) {
     captures_.clear();
 }
 
+void ScopeTrigger::AxesChanged(const ScopeBuffer& buffer) {
+    previous_.reset();
+    seen_ = buffer.EndSeq();
+    if (state_ == State::Recording) {
+        state_ = State::Armed;
+    }
+    armedTimeKnown_ = false;
+}
+
 bool ScopeTrigger::Met(const ScopeSample& previous, const ScopeSample& now) const {
     if (settings_.conditions.empty()) {
         return false;

@@ -68,6 +68,9 @@ public:
     // A condition is met only from a sample pushed after this call.
     void Arm(const ScopeBuffer& buffer, const Settings& settings);
     void Stop() { state_ = State::Idle; }
+    // The samples from now on are of other axes: none is compared with one before it, and a
+    // capture under way, half of the old axes, is dropped; the trigger waits again.
+    void AxesChanged(const ScopeBuffer& buffer);
     // Triggers at the next sample whatever the conditions.
     void Force() { forcePending_ = true; }
     // After each push: looks at every sample not yet seen. True when a capture completed.

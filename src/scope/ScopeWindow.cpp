@@ -396,6 +396,7 @@ void ScopeWindow::FollowTarget() {
     if (capture_) {
         trigger_.Arm(buffer_, kPreTriggerUs, kTailUs);
     }
+    anyTrigger_.AxesChanged(buffer_);  // no edge between the old axes' last sample and the new
     ClearCursors();
     SetUpTraces();
     if (IsWindowOpen()) {

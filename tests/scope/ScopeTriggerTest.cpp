@@ -135,6 +135,45 @@ TEST(ScopeTrigger, ThePreTriggerShareAndAStateMetWhenArmedWaitForTheNextChange) 
     EXPECT_EQ(samples.back().timeUs, 2250000);
 }
 
+// Following other axes, the first sample of the new ones is not compared with the last of the
+// old: a level that differs between two axes is no edge, and a capture under way is dropped.
+TEST(ScopeTrigger, OtherAxesAreNoEdgeAndACaptureUnderWayIsDropped) {
+    const auto axis = [](bool alarm) {
+        return [alarm](int64_t, AxisReading& r) { r.inputs = alarm ? KV4MX_DI_ALARM : 0; };
+    };
+    ScopeTrigger::Settings settings;
+    settings.mode = ScopeTrigger::Mode::Normal;
+    settings.conditions = {On(KV4MX_DI_ALARM, When::Rises)};
+    settings.windowS = 0.2;
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "told of the new axes" : "not told");
+        ScopeBuffer buffer(1000);
+        ScopeTrigger trigger;
+        trigger.Arm(buffer, settings);
+        Feed(buffer, trigger, 0, 100, axis(false));  // the old axis: no alarm
+        if (followed)
+            trigger.AxesChanged(buffer);
+        buffer.Clear();
+        Feed(buffer, trigger, 100, 500, axis(true));  // the new one alarms throughout
+        EXPECT_EQ(trigger.Captures().size(), followed ? 0u : 1u);
+    }
+    // A capture half recorded when the axes change is not kept, and the trigger waits again.
+    ScopeBuffer buffer(1000);
+    ScopeTrigger trigger;
+    trigger.Arm(buffer, settings);
+    Feed(buffer, trigger, 0, 100, axis(false));
+    Feed(buffer, trigger, 100, 50, axis(true));  // rises at 100 ms: recording
+    ASSERT_TRUE(trigger.Recording());
+    trigger.AxesChanged(buffer);
+    EXPECT_FALSE(trigger.Recording());
+    EXPECT_TRUE(trigger.Armed());
+    Feed(buffer, trigger, 150, 500, axis(true));
+    EXPECT_TRUE(trigger.Captures().empty());
+    Feed(buffer, trigger, 650, 100, axis(false));
+    Feed(buffer, trigger, 750, 300, axis(true));  // a real rise
+    EXPECT_EQ(trigger.Captures().size(), 1u);
+}
+
 TEST(ScopeTrigger, NormalKeepsTheLastCapturesAutoAndForceCaptureWithoutACondition) {
     // An alarm every 100 ms, for 2 s: 20 captures, the last ten kept.
     const auto flicker = [](int64_t t, AxisReading& r) {
