@@ -311,6 +311,16 @@ void CommissionWindow::ShowChecklist() {
     SetText(IDC_LEVEL, level.empty() ? " " : level);
     const std::string why = checklist_ ? checklist_->Diagnosis() : "";
     SetText(IDC_DIAGNOSIS, why.empty() ? " " : why);
+    // Steps done of steps: a stopped step, or one still to come, is not done.
+    int done = 0;
+    for (int i = 0; checklist_ && i < AxisChecklist::kSteps; ++i) {
+        const AxisChecklist::State state = checklist_->StateOf(i);
+        done += state != AxisChecklist::State::NotRun && state != AxisChecklist::State::Running &&
+                        state != AxisChecklist::State::Stopped
+                    ? 1
+                    : 0;
+    }
+    SetItemProgress(IDC_CHECKLIST_BAR, done * pf::kProgressFull / AxisChecklist::kSteps);
 }
 
 bool CommissionWindow::LoadSequence() {
@@ -362,6 +372,7 @@ bool CommissionWindow::RunSequence() {
     spec.slot = slot_;
     spec.axis = axis_;
     auto sequence = std::make_unique<Sequence>(driver_, spec, Bounds());
+    sequencePermille_ = 0;
     if (!sequence->Start(clock_())) {
         sequences_.push_back(sequence->Result());
         Say(spec.Title() + " on " + AxisLabel(slot_, axis_) + ": " +
@@ -390,9 +401,19 @@ void CommissionWindow::TickSequence() {
     }
     if (sequence_->Finished()) {
         EndSequence();
-    } else if (now / 1000 - lastShownMs_ >= kShowEveryMs) {
+        return;
+    }
+    FollowSequence();
+    if (now / 1000 - lastShownMs_ >= kShowEveryMs) {
         lastShownMs_ = now / 1000;
         ShowSequence();
+    }
+}
+
+void CommissionWindow::FollowSequence() {
+    if (sequence_ && !sequence_->Finished()) {
+        sequencePermille_ =
+            static_cast<int>(std::lround(sequence_->Progress() * pf::kProgressFull));
     }
 }
 
@@ -403,6 +424,9 @@ void CommissionWindow::EndSequence() {
     const SequenceResult result = sequence_->Result();
     sequences_.push_back(result);
     sequence_.reset();
+    if (result.verdict == Verdict::Pass) {
+        sequencePermille_ = pf::kProgressFull;  // a failed or stopped run shows where it ended
+    }
     Say(result.spec.Title() + " on " + AxisLabel(result.spec.slot, result.spec.axis) + ": " +
         std::string(SequenceResult::VerdictName(result.verdict)));
     ShowSequence();
@@ -413,13 +437,13 @@ void CommissionWindow::ShowSequence() {
     if (!IsWindowOpen()) {
         return;
     }
+    SetItemProgress(IDC_SEQ_BAR, sequencePermille_);
     if (sequence_) {
         std::string text = sequence_->ProgressText();
         if (const auto left = sequence_->SecondsLeft(clock_())) {
             text += ", " + std::to_string(std::lround(std::ceil(*left))) + " s left";
         }
-        const int percent = static_cast<int>(std::lround(sequence_->Progress() * 100));
-        SetText(IDC_SEQ_PROGRESS, text + " (" + std::to_string(percent) + " %)");
+        SetText(IDC_SEQ_PROGRESS, text);  // the bar under it shows the share done
         SetText(IDC_SEQ_VERDICT, "Running");
         SetText(IDC_SEQ_DIAGNOSIS, " ");
         return;
@@ -445,6 +469,7 @@ void CommissionWindow::Halt(bool closing) {
         // The sequence stops its axis at this poll, and ends once the axis is at rest.
         sequence_->RequestStop();
         sequence_->Poll(clock_());
+        FollowSequence();
         if (closing && !sequence_->Finished()) {
             // Nobody polls it any more: it ends here, its axis already told to stop.
             SequenceResult result = sequence_->Result();

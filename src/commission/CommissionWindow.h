@@ -50,6 +50,7 @@ public:
         IDC_START = 1926,
         IDC_SKIP = 1927,
         IDC_STOP = 1928,
+        IDC_CHECKLIST_BAR = 1929,
         IDC_KIND = 1930,
         IDC_SEQ_PATH = 1931,
         IDC_LOAD = 1932,
@@ -58,6 +59,7 @@ public:
         IDC_SEQ_PROGRESS = 1935,
         IDC_SEQ_VERDICT = 1936,
         IDC_SEQ_DIAGNOSIS = 1937,
+        IDC_SEQ_BAR = 1938,
         IDC_TECHNICIAN = 1940,
         IDC_REMARKS = 1941,
         IDC_FOLDER = 1942,
@@ -123,6 +125,9 @@ private:
     void TickChecklist();
     void TickSequence();
     void EndSequence();
+    // Notes how far the running sequence is, for its bar; once it has finished its own figure
+    // says nothing about where it ended.
+    void FollowSequence();
     // Ends the sequence and the checklist; `closing`: nothing will poll them again.
     void Halt(bool closing);
     void KeepChecklist();
@@ -157,6 +162,7 @@ private:
     std::vector<SequenceResult> sequences_;
     std::string lastHtml_, lastJson_;
     int64_t lastShownMs_ = -1000;
+    int sequencePermille_ = 0;  // the sequence bar: the running one, else the last one's end
 };
 
 }  // namespace pavo

@@ -25,6 +25,7 @@ bool NeedsLabel(const ControlTemplate& c) {
         case ControlKind::Icon:
             return true;
         case ControlKind::Dial:
+        case ControlKind::Progress:
             return c.text.empty();
         default:
             return false;

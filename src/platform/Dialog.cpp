@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "platform/DeviceContext.h"
 #include "platform/DialogStack.h"
@@ -444,6 +446,20 @@ std::optional<Color> Dialog::GetItemColor(int id) const {
     }
     const QColor q = c->widget->palette().color(QPalette::Window);
     return Color{uint8_t(q.red()), uint8_t(q.green()), uint8_t(q.blue())};
+}
+
+void Dialog::SetItemProgress(int id, int permille) {
+    DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
+    if (c != nullptr && c->kind == ControlKind::Progress) {
+        static_cast<QProgressBar*>(c->widget)->setValue(std::clamp(permille, 0, kProgressFull));
+    }
+}
+
+int Dialog::GetItemProgress(int id) const {
+    const DialogWindow::Control* c = window_ != nullptr ? window_->Find(id) : nullptr;
+    return c != nullptr && c->kind == ControlKind::Progress
+               ? static_cast<QProgressBar*>(c->widget)->value()
+               : -1;
 }
 
 void Dialog::SetOwnerDraw(int id, OwnerDraw* drawer) {

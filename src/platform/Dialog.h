@@ -117,6 +117,11 @@ public:
     // The colour a static was filled with; nothing for a plain one.
     std::optional<Color> GetItemColor(int id) const;
 
+    // Progress bars: how far, in thousandths (0 to kProgressFull; beyond is held at the ends).
+    // GetItemProgress answers -1 for a control that is no progress bar.
+    void SetItemProgress(int id, int permille);
+    int GetItemProgress(int id) const;
+
     // Owner-drawn push buttons: `drawer` paints the button from now on (nullptr: plain again).
     // The dialog does not own it.
     void SetOwnerDraw(int id, OwnerDraw* drawer);

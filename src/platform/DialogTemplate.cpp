@@ -33,7 +33,7 @@ constexpr KindName kKinds[] = {
     {"radio", ControlKind::Radio},     {"group", ControlKind::Group},
     {"static", ControlKind::Static},   {"icon", ControlKind::Icon},
     {"picture", ControlKind::Picture}, {"tree", ControlKind::Tree},
-    {"dial", ControlKind::Dial},
+    {"dial", ControlKind::Dial},       {"progress", ControlKind::Progress},
 };
 
 // Builds the messages: "dialog 156: ..." and "dialog 156, control 1029: ...".

@@ -10,20 +10,22 @@ namespace pf {
 
 // Control kinds a dialog template may hold.
 enum class ControlKind {
-    Edit,     // single-line edit
-    Combo,    // drop-down-list combo box
-    Button,   // push button
-    Check,    // auto check box
-    Radio,    // auto radio button; groups start at a control with Style::Group
-    Group,    // group box with a caption
-    Static,   // static text
-    Icon,     // static icon showing `resource`
-    Picture,  // static picture showing bitmap `resource`
-    Tree,     // tree view
-    Dial,     // round knob with kDialDetents notches a turn, turning on past the top
+    Edit,      // single-line edit
+    Combo,     // drop-down-list combo box
+    Button,    // push button
+    Check,     // auto check box
+    Radio,     // auto radio button; groups start at a control with Style::Group
+    Group,     // group box with a caption
+    Static,    // static text
+    Icon,      // static icon showing `resource`
+    Picture,   // static picture showing bitmap `resource`
+    Tree,      // tree view
+    Dial,      // round knob with kDialDetents notches a turn, turning on past the top
+    Progress,  // bar filling from 0 to kProgressFull; its text names it and is not drawn
 };
 
 constexpr int kDialDetents = 24;
+constexpr int kProgressFull = 1000;  // a progress bar's value counts in thousandths
 
 // Style bits of a control template.
 namespace style {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -241,6 +242,15 @@ QWidget* DialogWindow::CreateWidget(Control& c) {
             auto* dial = new Dial(this);
             dial->setAccessibleName(text);
             return dial;
+        }
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(0, kProgressFull);
+            bar->setValue(0);
+            bar->setFormat(QStringLiteral("%p %"));  // as the windows write a share
+            bar->setAlignment(Qt::AlignCenter);
+            bar->setAccessibleName(WithoutMnemonics(text));
+            return bar;
         }
     }
     return new QWidget(this);

@@ -112,6 +112,8 @@ TEST(Accessibility, ControlsAreNamedByTheirLabelRowAndColumn) {
         {"commission", "edit", "Move (pulses)"},
         {"commission", "check box", "Trip inputs on the simulated machine"},
         {"commission", "push button", "Write report"},
+        {"commission", "progress bar", "Checklist progress"},
+        {"commission", "progress bar", "Sequence progress"},
     };
     for (const Expected& e : expected) {
         const auto& nodes = Trees().at(e.window);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,7 @@ TEST_F(CommissionWindowTest, TheWholeChecklistPassesUnattendedOnAHealthySimulate
         EXPECT_TRUE(w.IsItemEnabled(W::IDC_TRIP)) << "the driver has a simulated machine";
         EXPECT_EQ(w.GetCheck(W::IDC_TRIP), 1);
         EXPECT_EQ(w.ComboGetLBText(W::IDC_AXIS, w.ComboGetCurSel(W::IDC_AXIS)), "Slot 1: X");
+        EXPECT_EQ(w.GetItemProgress(W::IDC_CHECKLIST_BAR), 0);
         pf::Robot::Click(w, W::IDC_START);
         ASSERT_TRUE(w.ChecklistRunning());
         EXPECT_EQ(w.GetItemText(W::IDC_PROMPT), "LIMIT-: trip LIMIT- now");
@@ -104,6 +106,7 @@ TEST_F(CommissionWindowTest, TheWholeChecklistPassesUnattendedOnAHealthySimulate
         EXPECT_EQ(w.ChecklistResults()[9].step, "Direction and encoder");
         EXPECT_DOUBLE_EQ(w.ChecklistResults()[9].measured.at("counts_per_pulse_back"), 1.0);
         EXPECT_THAT(w.StatusText(), HasSubstr("10 of 10 steps passed"));
+        EXPECT_EQ(w.GetItemProgress(W::IDC_CHECKLIST_BAR), pf::kProgressFull);
         uint16_t actuated = 0, released = 0;
         sim.Driver().kv4mx_sim_get_actuated(kSlot, kX, &actuated, &released);
         EXPECT_EQ(actuated, 0) << "the window's hand is off every sensor";
@@ -130,6 +133,8 @@ TEST_F(CommissionWindowTest, SwappedLimitSwitchesAreNamedAndASkippedStepStaysSki
         EXPECT_EQ(Verdict(w, 3), "stopped");
         EXPECT_EQ(Verdict(w, 4), "not run");
         EXPECT_EQ(w.ChecklistResults().size(), 4u) << "the steps that ran";
+        EXPECT_EQ(w.GetItemProgress(W::IDC_CHECKLIST_BAR), 300)
+            << "two failed and one skipped of ten; the stopped one is not done";
         EXPECT_TRUE(w.IsItemEnabled(W::IDC_START));
         EXPECT_FALSE(w.IsItemEnabled(W::IDC_SKIP));
     });
@@ -185,6 +190,7 @@ TEST_F(CommissionWindowTest, AReversingSequenceFromAnEditedTemplateRunsToItsVerd
         });
         EXPECT_EQ(w.Spec().cycles, 3) << w.StatusText();
         EXPECT_EQ(w.Spec().b, 4000);
+        EXPECT_EQ(w.GetItemProgress(W::IDC_SEQ_BAR), 0) << "before a run";
         pf::Robot::Click(w, W::IDC_RUN);
         ASSERT_TRUE(w.SequenceRunning()) << w.StatusText();
         EXPECT_FALSE(w.IsItemEnabled(W::IDC_START));
@@ -193,12 +199,28 @@ TEST_F(CommissionWindowTest, AReversingSequenceFromAnEditedTemplateRunsToItsVerd
             5000);
         EXPECT_THAT(w.GetItemText(W::IDC_SEQ_PROGRESS), HasSubstr("cycle 1 of 3"));
         EXPECT_THAT(w.GetItemText(W::IDC_SEQ_PROGRESS), HasSubstr(" s left"));
-        RunWhile([&] { return w.SequenceRunning(); });
+        // The bar climbs cycle by cycle and never falls back while the sequence runs.
+        std::vector<int> shown;
+        RunWhile([&] {
+            if (!w.SequenceRunning()) {
+                return false;
+            }
+            const int bar = w.GetItemProgress(W::IDC_SEQ_BAR);
+            if (shown.empty() || shown.back() != bar) {
+                shown.push_back(bar);
+            }
+            return true;
+        });
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+        EXPECT_THAT(shown, ::testing::Contains(::testing::AllOf(::testing::Gt(0),
+                                                                ::testing::Lt(pf::kProgressFull))))
+            << "part done shown while it runs: " << ::testing::PrintToString(shown);
         ASSERT_EQ(w.SequenceResults().size(), 1u);
         const SequenceResult& r = w.SequenceResults()[0];
         EXPECT_EQ(r.verdict, Verdict::Pass) << r.diagnosis;
         EXPECT_EQ(r.spec.slot, kSlot) << "run on the axis chosen";
         EXPECT_EQ(w.GetItemText(W::IDC_SEQ_VERDICT), "Verdict: pass");
+        EXPECT_EQ(w.GetItemProgress(W::IDC_SEQ_BAR), pf::kProgressFull) << "full at its pass";
         EXPECT_TRUE(w.IsItemEnabled(W::IDC_RUN));
     });
 }
@@ -221,10 +243,15 @@ TEST_F(CommissionWindowTest, StopAllEndsARunningSequenceAndItsAxisComesToRest) {
         RunWhile([&] { return sim.Driver().kv4mx_get_speed(kSlot, kX, &speed) == 0 && speed == 0; },
                  5000);
         ASSERT_NE(speed, 0) << "the axis moves";
+        RunWhile([&] { return w.GetItemProgress(W::IDC_SEQ_BAR) == 0; }, 20000);
+        const int before = w.GetItemProgress(W::IDC_SEQ_BAR);
+        ASSERT_GT(before, 0) << "a cycle done";
         pf::Robot::Click(w, W::IDC_STOP_ALL);
         RunWhile([&] { return w.SequenceRunning(); }, 5000);
         ASSERT_FALSE(w.SequenceRunning());
         EXPECT_EQ(w.SequenceResults().back().verdict, Verdict::Stopped);
+        EXPECT_EQ(w.GetItemProgress(W::IDC_SEQ_BAR), before) << "left where it stopped";
+        EXPECT_LT(before, pf::kProgressFull);
         clock.Advance(100);
         sim.Driver().kv4mx_get_speed(kSlot, kX, &speed);
         EXPECT_EQ(speed, 0);

@@ -138,6 +138,7 @@ std::string LayoutHeader(const pf::DialogTemplate& tmpl) {
             case pf::ControlKind::Icon:
             case pf::ControlKind::Picture:
             case pf::ControlKind::Dial:  // the start window has none
+            case pf::ControlKind::Progress:
                 continue;
         }
         const QRect r = units.ControlRect(c);

@@ -27,6 +27,7 @@ constexpr RoleName kRoles[] = {
     {QAccessible::Slider, "slider", true},
     {QAccessible::SpinBox, "spin box", true},
     {QAccessible::StaticText, "label", false},
+    {QAccessible::ProgressBar, "progress bar", false},
     {QAccessible::Graphic, "graphic", false},
     {QAccessible::Grouping, "group", false},
     {QAccessible::StatusBar, "status bar", false},

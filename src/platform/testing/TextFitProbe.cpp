@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -26,6 +27,11 @@ QString Shown(const QString& caption) {
         out += caption[i];
     }
     return out;
+}
+
+// What a progress bar shows at its widest: full.
+QString FullShare(const QProgressBar& bar) {
+    return bar.format().replace(QStringLiteral("%p"), QStringLiteral("100"));
 }
 
 std::string Sizes(const char* what, int needed, int room) {
@@ -164,6 +170,28 @@ std::string Overflow(const DialogWindow::Control& c) {
             const int needed = metrics.horizontalAdvance(Shown(option.text));
             return needed > room.width() ? Sizes("width", needed, room.width()) : std::string();
         }
+        case ControlKind::Progress: {
+            const auto* bar = static_cast<const QProgressBar*>(w);
+            if (!bar->isTextVisible()) {
+                return {};
+            }
+            QStyleOptionProgressBar option;
+            option.initFrom(w);
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.progress = bar->maximum();
+            option.text = FullShare(*bar);
+            option.textVisible = true;
+            option.textAlignment = bar->alignment();
+            const QRect room = w->style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, w);
+            const int needed = metrics.horizontalAdvance(option.text);
+            if (needed > room.width()) {
+                return Sizes("width", needed, room.width());
+            }
+            return metrics.height() > room.height()
+                       ? Sizes("height", metrics.height(), room.height())
+                       : std::string();
+        }
         default:
             return {};
     }
@@ -178,12 +206,17 @@ std::vector<TextOverflow> TextFitProbe::Check(const Dialog& dlg) {
         return found;
     }
     for (const DialogWindow::Control& c : window->Controls()) {
-        if (c.widget->isHidden() || c.text.empty()) {
+        // A progress bar's text names it; what it draws is its share.
+        const bool bar = c.kind == ControlKind::Progress;
+        if (c.widget->isHidden() || (c.text.empty() && !bar)) {
             continue;
         }
         const std::string how = Overflow(c);
         if (!how.empty()) {
-            found.push_back({c.id, c.text, how});
+            found.push_back(
+                {c.id,
+                 bar ? FullShare(*static_cast<QProgressBar*>(c.widget)).toStdString() : c.text,
+                 how});
         }
     }
     return found;
