@@ -599,8 +599,15 @@ void ScopeWindow::UpdateView(bool rolled) {
             return;  // new samples go to the ring; the capture on screen is as it was
         }
         // A kept capture stands still: the whole of it, unless the user zoomed.
-        plot_.SetXyPanels({});
         plot_.SetMarkers({});  // those of the live capture are not of this one
+        if (xy_ && StillPlanes()) {
+            const ScopeBuffer& b = still_.Buffer();
+            ShowXy(b, b.FirstSeq(), b.EndSeq(), still_.letters, StillAxes());
+            plot_.Refresh();
+            UpdateReadout();  // the planes' contour errors
+            return;
+        }
+        plot_.SetXyPanels({});
         if (!userView_) {
             plot_.Fit();
         }
@@ -649,6 +656,18 @@ void ScopeWindow::UpdateView(bool rolled) {
     }
 }
 
+std::array<bool, kScopeAxes> ScopeWindow::StillAxes() const {
+    std::array<bool, kScopeAxes> used{};
+    for (size_t i = 0; i < kScopeAxes; ++i) {
+        used[i] = !still_.letters[i].empty();
+    }
+    return used;
+}
+
+bool ScopeWindow::StillPlanes() const {
+    return stillShown_ && !XyPath::Planes(StillAxes()).empty();
+}
+
 void ScopeWindow::UpdateXy() {
     uint64_t first = buffer_.FirstSeq(), end = buffer_.EndSeq();
     if (frozen_) {
@@ -661,15 +680,21 @@ void ScopeWindow::UpdateXy() {
     for (size_t i = 0; i < kScopeAxes; ++i) {
         used[i] = shown_.axes[i] != 0;
     }
+    ShowXy(buffer_, first, end, shown_.letters, used);
+}
+
+void ScopeWindow::ShowXy(const ScopeBuffer& buffer, uint64_t first, uint64_t end,
+                         const std::array<std::string, kScopeAxes>& letters,
+                         const std::array<bool, kScopeAxes>& used) {
     std::vector<pf::PlotXyPanel> panels;
     contours_.clear();
     for (auto [a, b] : XyPath::Planes(used)) {
-        const XyPath path = XyPath::Build(buffer_, first, end, a, b);
-        contours_.push_back({shown_.letters[size_t(a)] + " / " + shown_.letters[size_t(b)],
-                             ContourError::Of(path)});
+        const XyPath path = XyPath::Build(buffer, first, end, a, b);
+        contours_.push_back(
+            {letters[size_t(a)] + " / " + letters[size_t(b)], ContourError::Of(path)});
         pf::PlotXyPanel panel;
-        panel.xLabel = shown_.letters[size_t(a)];
-        panel.yLabel = shown_.letters[size_t(b)];
+        panel.xLabel = letters[size_t(a)];
+        panel.yLabel = letters[size_t(b)];
         panel.title = panel.xLabel + " / " + panel.yLabel + " (command" +
                       (path.encoder.empty() ? "" : ", encoder dashed orange") + ")";
         for (const auto& p : path.command)
@@ -701,8 +726,10 @@ void ScopeWindow::UpdateControls() {
     SetCheck(IDC_ROLL, capture_ || triggering_ ? 0 : 1);
     SetCheck(IDC_CAPTURE, capture_ ? 1 : 0);
     SetItemText(IDC_PAUSE, paused_ || frozen_ || stillShown_ ? "Run" : "Pause");
-    EnableItem(IDC_XY, shown_.interpolation);
-    SetCheck(IDC_XY, xy_ && shown_.interpolation ? 1 : 0);
+    // A capture kept apart may be of two or three axes whatever the window beside does.
+    const bool planes = shown_.interpolation || StillPlanes();
+    EnableItem(IDC_XY, planes);
+    SetCheck(IDC_XY, xy_ && planes ? 1 : 0);
 }
 
 void ScopeWindow::SetCapture(bool capture) {

@@ -204,6 +204,13 @@ private:
     void UpdateReadout();
     void MeasureSettling();
     void UpdateXy();
+    // The XY panels of `buffer`'s samples [first, end) on the axes `used`, named by `letters`.
+    void ShowXy(const ScopeBuffer& buffer, uint64_t first, uint64_t end,
+                const std::array<std::string, kScopeAxes>& letters,
+                const std::array<bool, kScopeAxes>& used);
+    // The axes a capture kept apart has samples of, and whether two of them make a plane.
+    std::array<bool, kScopeAxes> StillAxes() const;
+    bool StillPlanes() const;
     void ShowStatus();
     std::string ExportPath(const char* extension) const;
     ScopeCsv::About AboutExport(uint64_t firstSeq) const;

@@ -56,6 +56,22 @@ std::string Seconds(double s) {
 
 class ScopeWindowTest : public ScopeOpenTest {
 protected:
+    // XY view on: the half circle CaptureArc moves, its centre and ends found.
+    static void ExpectTheArcInTheXyView(ScopeWindow& scope) {
+        pf::Robot::Click(scope, ScopeWindow::IDC_XY);
+        const pf::Plot& plot = scope.GetPlot();
+        ASSERT_TRUE(plot.ShowsXy());
+        ASSERT_EQ(plot.XyPanels().size(), 1u);
+        const pf::PlotXyPanel& panel = plot.XyPanels()[0];
+        EXPECT_EQ(panel.title.substr(0, 5), "X / Y");
+        ASSERT_TRUE(panel.centre && panel.start && panel.finish);
+        EXPECT_NEAR(panel.centre->x, 20000, 1);
+        EXPECT_NEAR(panel.centre->y, 0, 1);
+        EXPECT_NEAR(panel.finish->x, 40000, 0.5);
+        for (const auto& p : panel.path) {
+            ASSERT_NEAR(std::hypot(p.x - 20000, p.y), 20000, 1.0);
+        }
+    }
     static WorkTarget Axes(std::array<uint32_t, kScopeAxes> axes, bool xy = false) {
         return WorkTarget::OfAxes("Test", kSlot, axes, xy);
     }
@@ -237,19 +253,7 @@ TEST_F(ScopeWindowTest, TheXyViewOfAnArcShowsItsPathStartFinishAndCentre) {
         CaptureArc(scope);
         if (HasFatalFailure())
             return;
-        pf::Robot::Click(scope, ScopeWindow::IDC_XY);
-        const pf::Plot& plot = scope.GetPlot();
-        ASSERT_TRUE(plot.ShowsXy());
-        ASSERT_EQ(plot.XyPanels().size(), 1u);
-        const pf::PlotXyPanel& panel = plot.XyPanels()[0];
-        EXPECT_EQ(panel.title.substr(0, 5), "X / Y");
-        ASSERT_TRUE(panel.centre && panel.start && panel.finish);
-        EXPECT_NEAR(panel.centre->x, 20000, 1);
-        EXPECT_NEAR(panel.centre->y, 0, 1);
-        EXPECT_NEAR(panel.finish->x, 40000, 0.5);
-        for (const auto& p : panel.path) {
-            ASSERT_NEAR(std::hypot(p.x - 20000, p.y), 20000, 1.0);
-        }
+        ExpectTheArcInTheXyView(scope);
     });
 }
 
@@ -714,6 +718,39 @@ TEST_F(ScopeTriggerTest, SettingsOutOfRangeAreRefusedWithAMessageAndArmNothing) 
             EXPECT_FALSE(scope.Triggering()) << c.says;
             EXPECT_THAT(t.Message(), HasSubstr(c.says));
         }
+    });
+}
+
+// A capture file of an arc opened beside a one-axis window still has its XY view: its two axes
+// make the plane, whatever the window beside works on.
+TEST_F(ScopeTriggerTest, AnArcOpenedFromItsFileIsShownInTheXyViewBesideAnyWindow) {
+    ScratchDisk disk;
+    WithScope(sim.Driver(), Axes({1, 2, 0}, true), [&](ScopeWindow& scope) {
+        pf::Robot::ClearEdit(scope, ScopeWindow::IDC_FOLDER);
+        pf::Robot::Type(scope, ScopeWindow::IDC_FOLDER, disk.Root().string());
+        CaptureArc(scope);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(scope.ExportCsv());
+        const fs::path csv = scope.LastExport();
+        scope.SetTarget(Axes({1, 0, 0}));  // Basic Operation's one axis: no plane
+        pf::Robot::Click(scope, ScopeWindow::IDC_ROLL);
+        EXPECT_FALSE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_TRIGGER);
+        T& t = scope.TriggerWindow();
+        pf::Robot::ClearEdit(t, T::IDC_FILE);
+        pf::Robot::Type(t, T::IDC_FILE, csv.filename().string());
+        pf::Robot::Click(t, T::IDC_OPEN);
+        ASSERT_TRUE(scope.ShowsStill()) << t.Message();
+        ASSERT_TRUE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
+        ExpectTheArcInTheXyView(scope);
+        EXPECT_THAT(scope.GetItemText(ScopeWindow::IDC_READOUT), HasSubstr("X / Y contour error"));
+
+        pf::Robot::Click(scope, ScopeWindow::IDC_PAUSE);  // Run: back to the live axis
+        EXPECT_FALSE(scope.ShowsStill());
+        EXPECT_FALSE(scope.GetPlot().ShowsXy());
+        EXPECT_FALSE(scope.IsItemEnabled(ScopeWindow::IDC_XY));
     });
 }
 
