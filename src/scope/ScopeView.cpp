@@ -38,9 +38,7 @@ pf::PlotSpan ScopeView::Span(int trace, size_t begin, size_t end) const {
     if (trace < 0 || size_t(trace) >= TraceCount() || begin >= end) {
         return {};
     }
-    if (size_t(trace) < live) {
-        pf::PlotSpan s = live_->Span(trace, begin, end);
-        const double k = Scale(trace);
+    const auto scaled = [](pf::PlotSpan s, double k) {
         if (k != 1) {
             s.min /= k;
             s.max /= k;
@@ -48,19 +46,21 @@ pf::PlotSpan ScopeView::Span(int trace, size_t begin, size_t end) const {
             s.last /= k;
         }
         return s;
+    };
+    if (size_t(trace) < live) {
+        return scaled(live_->Span(trace, begin, end), Scale(trace));
     }
     // The reference's own samples between the first and last moment of the stretch, so a
-    // finer reference keeps its peaks however the live samples fall.
+    // finer reference keeps its peaks however the live samples fall; summed up by its ring,
+    // so a long reference costs what a short one does.
     const int r = trace - int(live);
     pf::PlotSpan s;
     s.Add(ReferenceAt(r, Time(begin)));
     const auto from = reference_->IndexAt(Time(begin) - shiftS_);
     const auto to = reference_->IndexAt(Time(end - 1) - shiftS_);
-    if (to) {
-        const double k = Scale(r);
-        for (size_t j = from ? *from + 1 : 0; j <= *to; ++j) {
-            s.Add(reference_->Value(r, j) / k);
-        }
+    const size_t first = from ? *from + 1 : 0;
+    if (to && first <= *to) {
+        s.Append(scaled(reference_->Span(r, first, *to + 1), Scale(r)));
     }
     return s;
 }
