@@ -58,6 +58,18 @@ void ActiveTarget::Unlisten(uint64_t key) {
     std::erase_if(listeners_, [key](const auto& l) { return l.first == key; });
 }
 
+uint64_t ActiveTarget::OnceAxesAreChosen(std::function<void()> then) {
+    auto key = std::make_shared<uint64_t>(0);
+    *key = Listen([this, key, then = std::move(then)](const WorkTarget& t) {
+        if (t.choosesAxes && *key != 0) {
+            Unlisten(*key);  // Ask calls a copy of the listeners: this one stays whole meanwhile
+            *key = 0;
+            then();
+        }
+    });
+    return *key;
+}
+
 void ActiveTarget::Ask() {
     WorkTarget now = Of(pf::DialogStack::Innermost());
     if (now == current_) {

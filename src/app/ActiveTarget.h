@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // Returns a key for Unlisten. A listener may open and close windows.
     uint64_t Listen(Listener listener);
     void Unlisten(uint64_t key);
+    // Calls `then` once, when a window that chooses axes first comes to the front (a tool
+    // window opened with the first mode window). Returns a key for Unlisten, for a `then` that
+    // is no longer wanted before it came.
+    uint64_t OnceAxesAreChosen(std::function<void()> then);
 
     // What `window` works on (a window that is none of the program's works on nothing).
     static WorkTarget Of(const pf::Dialog* window);

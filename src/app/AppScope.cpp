@@ -33,13 +33,7 @@ AppScope::AppScope(MotionDriver& driver, ActiveTarget& target, bool openWithFirs
         }
     });
     if (openWithFirstModeWindow) {
-        openWhenChosen_ = target_.Listen([this](const WorkTarget& t) {
-            if (t.choosesAxes && openWhenChosen_ != 0) {
-                target_.Unlisten(openWhenChosen_);
-                openWhenChosen_ = 0;
-                Window().Open();
-            }
-        });
+        openWhenChosen_ = target_.OnceAxesAreChosen([this] { Window().Open(); });
     }
 }
 
