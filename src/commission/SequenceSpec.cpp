@@ -131,49 +131,51 @@ SequenceSpec SequenceSpec::Template(SequenceKind kind) {
     return s;
 }
 
-Json SequenceSpec::ToJson() const {
-    Json j = {{"kind", KindName(kind)}};
-    if (!label.empty())
-        j["label"] = label;
-    j["slot"] = slot;
-    j["axis"] = std::string(1, AxisNames::Letter(AxisNames::IndexOfMask(axis)));
+namespace {
+
+// Every value of a kind's sequence, by the name its JSON object gives it and with the range a
+// plan may give it: the one list both the writer and the reader go through. `value(key,
+// member, min, max)` for a number, `profile(key, member)` for a move profile object.
+template <typename Spec, typename Value, typename Profile>
+void EachValue(Spec& s, const Value& value, const Profile& profile) {
+    constexpr int64_t kMs = 600000;
     const auto ladder = [&](bool speedStepped) {
-        j["a"] = a;
-        j["b"] = b;
-        j["start_speed"] = profile.startSpeed;
+        value("a", s.a, -kPulseReach, kPulseReach);
+        value("b", s.b, -kPulseReach, kPulseReach);
+        value("start_speed", s.profile.startSpeed, 1, kDriverValue);
         if (speedStepped) {
-            j["accel"] = profile.accel;
-            j["decel"] = profile.decel;
+            value("accel", s.profile.accel, 1, kDriverValue);
+            value("decel", s.profile.decel, 1, kDriverValue);
         } else {
-            j["speed"] = profile.speed;
+            value("speed", s.profile.speed, 1, kDriverValue);
         }
-        j["from"] = from;
-        j["to"] = to;
-        j["step"] = step;
-        j["require"] = require;
-        j["tolerance"] = tolerance;
-        j["settle_ms"] = settleMs;
+        value("from", s.from, 1, kDriverValue);
+        value("to", s.to, 0, kDriverValue);
+        value("step", s.step, 1, kDriverValue);
+        value("require", s.require, 0, kDriverValue);
+        value("tolerance", s.tolerance, 0, kPulseReach);
+        value("settle_ms", s.settleMs, 0, kMs);
     };
     const auto home = [&] {
-        j["home_at"] = homeAt;
-        j["approach"] = approach;
-        j["approach_speed"] = approachSpeed;
-        j["travel_speed"] = travelSpeed;
-        j["travel_accel"] = travelAccel;
-        j["count"] = count;
-        j["settle_ms"] = settleMs;
+        value("home_at", s.homeAt, -kPulseReach, kPulseReach);
+        value("approach", s.approach, 1, kPulseReach);
+        value("approach_speed", s.approachSpeed, 1, kDriverValue);
+        value("travel_speed", s.travelSpeed, 1, kDriverValue);
+        value("travel_accel", s.travelAccel, 1, kDriverValue);
+        value("count", s.count, 1, 1000);
+        value("settle_ms", s.settleMs, 0, kMs);
     };
-    switch (kind) {
+    switch (s.kind) {
         case SequenceKind::Reversing:
-            j["a"] = a;
-            j["b"] = b;
-            j["cycles"] = cycles;
-            j["profile"] = ProfileJson(profile);
-            j["dwell_ms"] = dwellMs;
-            j["tolerance"] = tolerance;
-            j["inp_band"] = inpBand;
-            j["inp_within_ms"] = inpWithinMs;
-            j["max_following_error"] = maxFollowingError;
+            value("a", s.a, -kPulseReach, kPulseReach);
+            value("b", s.b, -kPulseReach, kPulseReach);
+            value("cycles", s.cycles, 1, 100000);
+            profile("profile", s.profile);
+            value("dwell_ms", s.dwellMs, 0, kMs);
+            value("tolerance", s.tolerance, 0, kPulseReach);
+            value("inp_band", s.inpBand, 0, kPulseReach);
+            value("inp_within_ms", s.inpWithinMs, 0, kMs);
+            value("max_following_error", s.maxFollowingError, 0, kPulseReach);
             break;
         case SequenceKind::SpeedLadder:
             ladder(true);
@@ -183,14 +185,27 @@ Json SequenceSpec::ToJson() const {
             break;
         case SequenceKind::HomeRepeatability:
             home();
-            j["max_spread"] = maxSpread;
+            value("max_spread", s.maxSpread, 0, kPulseReach);
             break;
         case SequenceKind::HomeBacklash:
             home();
-            j["into"] = into;
-            j["max_backlash"] = maxBacklash;
+            value("into", s.into, 1, kPulseReach);
+            value("max_backlash", s.maxBacklash, 0, kPulseReach);
             break;
     }
+}
+
+}  // namespace
+
+Json SequenceSpec::ToJson() const {
+    Json j = {{"kind", KindName(kind)}};
+    if (!label.empty())
+        j["label"] = label;
+    j["slot"] = slot;
+    j["axis"] = std::string(1, AxisNames::Letter(AxisNames::IndexOfMask(axis)));
+    EachValue(
+        *this, [&](const char* key, const auto& member, int64_t, int64_t) { j[key] = member; },
+        [&](const char* key, const MoveProfile& p) { j[key] = ProfileJson(p); });
     return j;
 }
 
@@ -213,85 +228,29 @@ SequenceSpec SequenceSpec::FromJson(const Json& object, const std::string& name,
     s.slot = static_cast<uint8_t>(f.Integer("slot", 0, 7));
     s.axis =
         static_cast<uint16_t>(AxisNames::MaskOfLetter(f.Choice("axis", {"X", "Y", "Z", "U"})[0]));
-    const auto position = [&](std::string_view key, int32_t fallback) {
-        return static_cast<int32_t>(f.Integer(key, -kPulseReach, kPulseReach, fallback));
-    };
-    const auto pulses = [&](std::string_view key, int32_t fallback) {
-        return static_cast<int32_t>(f.Integer(key, 0, kPulseReach, fallback));
-    };
-    const auto speed = [&](std::string_view key, uint32_t fallback) {
-        return static_cast<uint32_t>(f.Integer(key, 1, kDriverValue, fallback));
-    };
-    const auto count = [&](std::string_view key, int fallback, int most) {
-        return static_cast<int>(f.Integer(key, 1, most, fallback));
-    };
-    const auto ms = [&](std::string_view key, int fallback) {
-        return static_cast<int>(f.Integer(key, 0, 600000, fallback));
-    };
-    const auto ladder = [&](bool speedStepped) {
-        s.a = position("a", s.a);
-        s.b = position("b", s.b);
+    // A ladder given its acceleration alone decelerates as it accelerates.
+    const bool decelGiven = object.is_object() && object.contains("decel");
+    EachValue(
+        s,
+        [&]<typename T>(const char* key, T& member, int64_t min, int64_t max) {
+            member = static_cast<T>(f.Integer(key, min, max, static_cast<int64_t>(member)));
+        },
+        [&](const char* key, MoveProfile& p) {
+            if (const Json* given = f.Member(key))
+                p = ReadProfile(*given, name, f.Place(key));
+        });
+    const bool ladder = s.kind == SequenceKind::SpeedLadder || s.kind == SequenceKind::AccelLadder;
+    if (ladder) {
         s.profile.shape = MoveProfile::Shape::T;
-        s.profile.startSpeed = speed("start_speed", s.profile.startSpeed);
-        if (speedStepped) {
-            s.profile.accel = speed("accel", s.profile.accel);
-            s.profile.decel = speed("decel", s.profile.accel);
-        } else {
-            s.profile.speed = speed("speed", s.profile.speed);
-            if (s.profile.startSpeed > s.profile.speed)
-                f.Fail("start_speed", "above the speed");
-        }
-        s.from = f.Integer("from", 1, kDriverValue, s.from);
-        s.to = f.Integer("to", 0, kDriverValue, s.to);
-        s.step = f.Integer("step", 1, kDriverValue, s.step);
-        s.require = f.Integer("require", 0, kDriverValue, s.require);
+        if (s.kind == SequenceKind::SpeedLadder && !decelGiven)
+            s.profile.decel = s.profile.accel;
+        if (s.kind == SequenceKind::AccelLadder && s.profile.startSpeed > s.profile.speed)
+            f.Fail("start_speed", "above the speed");
         if (s.to != 0 && s.to < s.from)
             f.Fail("to", "below from");
-        s.tolerance = pulses("tolerance", s.tolerance);
-        s.settleMs = ms("settle_ms", s.settleMs);
-        if (s.a == s.b)
-            f.Fail("b", "the same position as a");
-    };
-    const auto home = [&] {
-        s.homeAt = position("home_at", s.homeAt);
-        s.approach = static_cast<int32_t>(f.Integer("approach", 1, kPulseReach, s.approach));
-        s.approachSpeed = speed("approach_speed", s.approachSpeed);
-        s.travelSpeed = speed("travel_speed", s.travelSpeed);
-        s.travelAccel = speed("travel_accel", s.travelAccel);
-        s.count = count("count", s.count, 1000);
-        s.settleMs = ms("settle_ms", s.settleMs);
-    };
-    switch (s.kind) {
-        case SequenceKind::Reversing:
-            s.a = position("a", s.a);
-            s.b = position("b", s.b);
-            if (s.a == s.b)
-                f.Fail("b", "the same position as a");
-            s.cycles = count("cycles", s.cycles, 100000);
-            if (const Json* p = f.Member("profile"))
-                s.profile = ReadProfile(*p, name, f.Place("profile"));
-            s.dwellMs = ms("dwell_ms", s.dwellMs);
-            s.tolerance = pulses("tolerance", s.tolerance);
-            s.inpBand = pulses("inp_band", s.inpBand);
-            s.inpWithinMs = ms("inp_within_ms", s.inpWithinMs);
-            s.maxFollowingError = pulses("max_following_error", s.maxFollowingError);
-            break;
-        case SequenceKind::SpeedLadder:
-            ladder(true);
-            break;
-        case SequenceKind::AccelLadder:
-            ladder(false);
-            break;
-        case SequenceKind::HomeRepeatability:
-            home();
-            s.maxSpread = pulses("max_spread", s.maxSpread);
-            break;
-        case SequenceKind::HomeBacklash:
-            home();
-            s.into = static_cast<int32_t>(f.Integer("into", 1, kPulseReach, s.into));
-            s.maxBacklash = pulses("max_backlash", s.maxBacklash);
-            break;
     }
+    if ((ladder || s.kind == SequenceKind::Reversing) && s.a == s.b)
+        f.Fail("b", "the same position as a");
     f.Done();
     return s;
 }

@@ -43,6 +43,16 @@ TEST(SequenceTemplates, EditedValuesAreKept) {
     EXPECT_EQ(MoveProfile::Shape::S, s.profile.shape);
     EXPECT_EQ(90000u, s.profile.speed);
     EXPECT_EQ(7000000u, s.profile.decelJerk);  // L defaults to K
+
+    // A speed ladder given its acceleration alone decelerates as it accelerates.
+    const Json accelOnly = {
+        {"kind", "speed_ladder"}, {"slot", 1}, {"axis", "X"}, {"accel", 123456}};
+    const SequenceSpec l = SequenceSpec::FromJson(accelOnly, "p.json", "sequences[1]");
+    EXPECT_EQ(123456u, l.profile.accel);
+    EXPECT_EQ(123456u, l.profile.decel);
+    Json both = accelOnly;
+    both["decel"] = 654321;
+    EXPECT_EQ(654321u, SequenceSpec::FromJson(both, "p.json", "sequences[1]").profile.decel);
 }
 
 // Every fault of a plan is one line naming the file and the place.
