@@ -1,6 +1,9 @@
 #include "app/AppScope.h"
 
 #include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/ActiveTarget.h"
 #include "commission/JsonFields.h"
@@ -46,18 +49,26 @@ ScopeWindow& AppScope::Window() {
         }
         // The machine profile beside the configuration on the controller's disk, read anew as
         // the axes change, so a profile the commissioning window saved is shown at once.
-        window_->SetUnits([](uint8_t slot, uint16_t axis) -> std::optional<ScopeWindow::AxisUnit> {
-            try {
-                const auto profile = MachineProfile::Load();
-                if (!profile || !profile->Has(slot, axis)) {
+        // A profile that cannot be read is said once (until it changes), not at every question.
+        auto told = std::make_shared<std::string>();
+        window_->SetUnits(
+            [told](uint8_t slot, uint16_t axis) -> std::optional<ScopeWindow::AxisUnit> {
+                try {
+                    const auto profile = MachineProfile::Load();
+                    if (!profile || !profile->Has(slot, axis)) {
+                        return std::nullopt;
+                    }
+                    const AxisProfile p = profile->For(slot, axis);
+                    return ScopeWindow::AxisUnit{std::string(p.UnitName()), p.pulsesPerUnit};
+                } catch (const FileFault& e) {
+                    if (*told != e.what()) {
+                        *told = e.what();
+                        std::cerr << "kv4mx-pavo: " << e.what()
+                                  << "; the Motion Scope shows pulses only\n";
+                    }
                     return std::nullopt;
                 }
-                const AxisProfile p = profile->For(slot, axis);
-                return ScopeWindow::AxisUnit{std::string(p.UnitName()), p.pulsesPerUnit};
-            } catch (const FileFault&) {
-                return std::nullopt;  // the commissioning window says what is wrong with it
-            }
-        });
+            });
         window_->SetTarget(target_.Current());
     }
     return *window_;

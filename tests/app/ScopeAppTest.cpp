@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -28,6 +29,8 @@ namespace pavo {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
 
 constexpr int kConfigTree = 1016;
 
@@ -139,6 +142,44 @@ TEST_F(ScopeAppTest, ItsSamplingReadsOnlyAndTheOptionOpensItWithTheFirstModeWind
             2);
         main.SendClick(1000);
     });
+}
+
+// The scope's machine units come from the machine profile on the controller's disk; a profile
+// that cannot be read is said once on standard error, and the scope shows pulses.
+TEST_F(ScopeAppTest, MachineUnitsComeFromTheProfileOnTheDiskAndABrokenOneIsSaidOnce) {
+    const fs::path folder = disk.Root() / "System_Disk/TARSIL/System";
+    fs::create_directories(folder);
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken profile" : "profile in mm");
+        std::ofstream(folder / "KV4MX_Machine.json")
+            << (broken ? std::string("{\"axes\": [")
+                       : std::string(R"({"axes": [{"slot": 1, "axis": "X", "unit": "mm",
+                                          "pulses_per_unit": 1000}]})"));
+        ActiveTarget target;
+        AppScope scope(driver, target, false);
+        ScopeWindow& window = scope.Window();
+        testing::internal::CaptureStderr();
+        RunApp([&](MainDialog& main) {
+            NextWindow(
+                [&](pf::Dialog& d) {
+                    pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);
+                    ASSERT_TRUE(window.IsWindowOpen());
+                    EXPECT_EQ(window.IsItemEnabled(ScopeWindow::IDC_UNITS), !broken);
+                    window.Close();
+                    pf::Robot::PressFunctionKey(d, AppScope::kOpenKey);  // asked again
+                },
+                2);
+            main.SendClick(1001);
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (broken) {
+            EXPECT_THAT(err, HasSubstr("KV4MX_Machine.json"));
+            EXPECT_THAT(err, HasSubstr("the Motion Scope shows pulses only"));
+            EXPECT_EQ(err.find("Motion Scope"), err.rfind("Motion Scope")) << "said once: " << err;
+        } else {
+            EXPECT_THAT(err, Not(HasSubstr("Motion Scope"))) << err;
+        }
+    }
 }
 
 }  // namespace
